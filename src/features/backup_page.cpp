@@ -46,17 +46,17 @@ BackupPage::BackupPage(platform::Platform& platform, text::FileSystem& fs, std::
   open_->onClick = [this] { show(); };
   auto& page = pages_.page(OverlayPages::Backups);
   auto& box = page.add<ui::PictureBox>("图片框备份");
-  box.setBounds(0, 60, kMainWidth, 80 + kBackupRows * layout::kBackupRowHeight);
+  box.setBounds(0, 60, kMainWidth, 80 + layout::kBackupRows * layout::kBackupRowHeight);
   box.setBackground(0xFFFFFF);
   addLabel(box, "标签备份说明", "选择一个备份，把它的书签放入新分类", 0x515151, {20, 14, 300, 16}, raster);
-  for (int i = 0; i < kBackupRows; ++i) {
+  for (int i = 0; i < layout::kBackupRows; ++i) {
     ui::Label& row = addLabel(box, "标签备份行", "", 0xA06030,
                               {20, layout::kBackupRowsTop + i * layout::kBackupRowHeight, 300, 16}, raster);
     row.onClick = [this, i] { restore(i); };
     rows_.push_back(&row);
   }
   status_ = &addLabel(box, "标签备份状态", "", 0x515151,
-                      {20, layout::kBackupRowsTop + kBackupRows * layout::kBackupRowHeight + 6, 300, 16}, raster);
+                      {20, layout::kBackupStatusTop, 300, 16}, raster);
   auto& close = box.add<ui::ImageButton>("fl图形按钮备份");
   close.setBounds(250, 10, 70, 20);
   close.setPictures(pictures(resources::Resource::CancelButton), pictures(resources::Resource::CancelButtonHover));
@@ -68,9 +68,10 @@ BackupPage::BackupPage(platform::Platform& platform, text::FileSystem& fs, std::
 void BackupPage::show() {
   if (exchange_.importing()) return;
   conflicts_ = store::findConflictCopies(fs_, dataDir_);
-  if (conflicts_.size() > static_cast<std::size_t>(kBackupRows)) conflicts_.resize(static_cast<std::size_t>(kBackupRows));
+  constexpr auto kRows = static_cast<std::size_t>(layout::kBackupRows);
+  if (conflicts_.size() > kRows) conflicts_.resize(kRows);
   copies_ = backups_.list();
-  const std::size_t room = static_cast<std::size_t>(kBackupRows) - conflicts_.size();
+  const std::size_t room = kRows - conflicts_.size();
   if (copies_.size() > room) copies_.resize(room);
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     std::string text;

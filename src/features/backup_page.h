@@ -22,9 +22,6 @@
 
 namespace lh::features {
 
-// The rows the page shows (the newest copies).
-inline constexpr int kBackupRows = 12;
-
 // "2026-12-10  1234 个书签  56 个分类  1.2 MB"; a damaged copy "… 已损坏".
 std::string backupRowText(const store::BackupCopy& c);
 // The bookmark file that adds a store file's root tree under one folder

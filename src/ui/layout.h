@@ -41,8 +41,10 @@ inline constexpr int kBottomBarHeight = 36;
 inline constexpr Place kImportLabel{20, 12, 30, 14};
 inline constexpr Place kExportLabel{60, 12, 30, 14};
 inline constexpr Place kBackupLabel{100, 12, 30, 14};
-// The backup page's rows of copies.
-inline constexpr int kBackupRowsTop = 44, kBackupRowHeight = 20;
+// The backup page's rows of copies (the newest ones), and its status line
+// under the last row.
+inline constexpr int kBackupRowsTop = 44, kBackupRowHeight = 20, kBackupRows = 12;
+inline constexpr int kBackupStatusTop = kBackupRowsTop + kBackupRows * kBackupRowHeight + 6;
 // The search box 查找编辑框 in the header.
 inline constexpr Place kSearchBox{146, 121, 147, 16};
 

@@ -147,6 +147,21 @@ TEST_F(Input, ADoubleClickOnABookmarkLaunchesOnce) {
   EXPECT_EQ(sim.launches.size(), 2u);
 }
 
+// A log that takes no append (held by another program): the category opens
+// all the same, its visit kept in memory, and the user is told once.
+TEST_F(Input, ACategoryOpensWhenTheLogTakesNoAppend) {
+  withTwoCategories();
+  start();
+  sim.advance(300);
+  fs.appendsBeforeFailure = 0;
+  main().click(120, rowY(2));
+  sim.advance(1000);
+  EXPECT_EQ(app->list().category(), 14);
+  EXPECT_EQ(app->store().entry(14).visitCount, 1);
+  EXPECT_TRUE(app->store().unsaved());
+  EXPECT_EQ(sim.messageBoxes.size(), 1u);
+}
+
 TEST_F(Input, ADoubleClickOnACategoryOpensItAndNothingBelowIt) {
   withTwoCategories();
   start();

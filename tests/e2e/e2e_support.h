@@ -364,6 +364,20 @@ inline std::vector<lh::store::LogRecord> logRecords(const std::wstring& data) {
   return lh::store::decodeLog(readFile(data + L"\\bein"));
 }
 
+// The texts of a window's child controls (a message box's text among them).
+inline std::vector<std::wstring> childTexts(HWND w) {
+  std::vector<std::wstring> texts;
+  for (HWND c = FindWindowExW(w, nullptr, nullptr, nullptr); c; c = FindWindowExW(w, c, nullptr, nullptr)) {
+    wchar_t text[512] = {};
+    GetWindowTextW(c, text, 511);
+    texts.emplace_back(text);
+  }
+  return texts;
+}
+
+// The program's message box ("信息：").
+inline HWND findMessageBox() { return FindWindowW(L"#32770", L"信息："); }
+
 inline void rightClickAt(int x, int y) {
   pointTo(x, y);
   sendMouse(MOUSEEVENTF_RIGHTDOWN);

@@ -206,8 +206,6 @@ TEST_F(EndToEnd, ClosingTheWindowRunsTheExitAndEndsTheProcess) {
   EXPECT_EQ(FindWindowW(L"LinkhoardWindow", L"RightEdgeTabWindow"), nullptr);
 }
 
-HWND findRecoveryDialog() { return FindWindowW(L"#32770", L"信息："); }
-
 TEST_F(EndToEnd, AStaleStartMarkerShowsTheRecoveryMessageOnceAndKeepsTheLog) {
   {
     Program first(run);  // a first run makes the data directory
@@ -220,15 +218,11 @@ TEST_F(EndToEnd, AStaleStartMarkerShowsTheRecoveryMessageOnceAndKeepsTheLog) {
   Program p(run);
   ASSERT_TRUE(p.start());
   HWND dialog = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (dialog = findRecoveryDialog()) != nullptr; }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return (dialog = findMessageBox()) != nullptr; }, 30000));
   // Its text (the dialog may be found before its controls exist).
   auto showsTheMessage = [&] {
-    for (HWND c = FindWindowExW(dialog, nullptr, nullptr, nullptr); c; c = FindWindowExW(dialog, c, nullptr, nullptr)) {
-      wchar_t text[256] = {};
-      GetWindowTextW(c, text, 255);
-      if (std::wstring(text) == L"有错误，数据恢复") return true;
-    }
-    return false;
+    const auto texts = childTexts(dialog);
+    return std::find(texts.begin(), texts.end(), L"有错误，数据恢复") != texts.end();
   };
   EXPECT_TRUE(waitUntil(showsTheMessage, kWaitMs));
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
@@ -241,7 +235,7 @@ TEST_F(EndToEnd, AStaleStartMarkerShowsTheRecoveryMessageOnceAndKeepsTheLog) {
   ASSERT_TRUE(again.start());
   // The message would come before the window slides in.
   ASSERT_TRUE(again.waitDocked());
-  EXPECT_EQ(findRecoveryDialog(), nullptr);
+  EXPECT_EQ(findMessageBox(), nullptr);
 }
 
 TEST_F(EndToEnd, TheSystemBrowserFromTheRegistryGoesIntoTheSettings) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "store/backups.h"
 #include "store/bookmark_store.h"
 #include "text/memory_filesystem.h"
 
@@ -75,6 +76,55 @@ TEST_F(EndToEnd, ALogThatAnotherProgramHoldsDuringAStartIsFoldedOnceAtTheNextSta
   EXPECT_FALSE(fileExists(data + L"\\bein.folded"));
   ASSERT_TRUE(startAndStop());
   EXPECT_EQ(linesOf(readFile(data + L"\\udb")), 510u);
+}
+
+TEST_F(EndToEnd, AChangeTheHeldLogCannotTakeIsToldOfAndWrittenAtTheExit) {
+  CreateDirectoryW(data.c_str(), nullptr);
+  writeFile(data + L"\\udb", sampleStore());
+  writeFile(data + L"\\bein", "");
+  // A sync client holds the log through the session: others may only read it.
+  HANDLE holder = CreateFileW((data + L"\\bein").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  Program p(run);
+  ASSERT_TRUE(p.start());
+  ASSERT_TRUE(p.waitDockedWithShadows());
+  clickAt(kLeft + 120, kListTop + kRow + 8);  // into 工作资料 (row 1): its visit goes to the log
+  pointTo(900, 950);
+  HWND box = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (box = findMessageBox()) != nullptr; }, kSlowWaitMs));
+  const std::wstring told = L"数据无法保存：";
+  std::wstring text;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const std::wstring& t : childTexts(box)) {
+          if (t.rfind(told, 0) == 0) text = t;
+        }
+        return !text.empty();
+      },
+      kWaitMs));
+  EXPECT_GT(text.size(), told.size()) << "no reason given";
+  // On the screen, drawn (the desktop around it is black).
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        RECT r{};
+        if (!IsWindowVisible(box) || !GetWindowRect(box, &r)) return false;
+        const auto px = grab((r.left + r.right) / 2, (r.top + r.bottom) / 2, 1, 1);
+        return !px.empty() && (px[0] & 0xFFFFFF) != 0;
+      },
+      kWaitMs));
+  screenshot("cannot-save.png");
+  pressKey(VK_RETURN);  // the box has the focus
+  ASSERT_TRUE(waitUntil([] { return findMessageBox() == nullptr; }, kWaitMs));
+  CloseHandle(holder);
+  p.stop();
+  // The visit reached the files once, at the exit.
+  lh::text::MemoryFileSystem saved;
+  saved.files["udb"] = readFile(data + L"\\udb");
+  if (fileExists(data + L"\\bein")) saved.files["bein"] = readFile(data + L"\\bein");
+  lh::store::BookmarkStore s(saved, "udb", "bein");
+  s.load();
+  EXPECT_EQ(s.entry(11).visitCount, 1);
 }
 
 // The middle of row `i` of the backup page, on the screen.
@@ -150,6 +200,52 @@ TEST_F(EndToEnd, AStoreLostAfterItsDaysCopyComesBackFromTheBackupPageWithItsTree
   ASSERT_TRUE(again.waitDocked());
   settledList();
   screenshot("backup-restored.png");
+}
+
+TEST_F(EndToEnd, ADamagedBackupSaysSoAndChangesNothingAndAnEmptyOneGivesAnEmptyCategory) {
+  CreateDirectoryW(data.c_str(), nullptr);
+  CreateDirectoryW((data + L"\\backup").c_str(), nullptr);
+  writeFile(data + L"\\udb", sampleStore());
+  writeFile(data + L"\\backup\\udb-2026-01-02.gz", "not a gzip file");
+  writeFile(data + L"\\backup\\udb-2026-01-01.gz", lh::store::gzipped(storeWith({})));
+  Program p(run);
+  ASSERT_TRUE(p.start());
+  ASSERT_TRUE(p.waitDockedWithShadows());
+  // The day's copy first, so that the page's rows stay where they are:
+  // today's, then the damaged one, then the empty one.
+  ASSERT_TRUE(waitUntil([&] { return backupsIn(data).size() == 3; }, kSlowWaitMs));
+  const RECT main = p.rect(L"Linkhoard");
+  clickAt(kLeft + layout::kBackupLabel.left + 10, main.bottom - layout::kBottomBarHeight + layout::kBackupLabel.top + 6);  // 备份
+  ASSERT_TRUE(waitForBackupPage(main, 3)) << "the backup page with its three rows did not come";
+  const std::string storeFile = readFile(data + L"\\udb");
+  const auto statusInk = [&] {
+    const auto line = grab(kLeft + 20, main.top + 160 + 60 + layout::kBackupStatusTop, 250, 16);
+    return std::count_if(line.begin(), line.end(), [](std::uint32_t px) { return (px & 0xFFFFFF) != 0xFFFFFF; });
+  };
+  ASSERT_EQ(statusInk(), 0);
+  clickAt(kLeft + 40, rowOfBackupPage(main, 1));
+  pointTo(900, 950);
+  ASSERT_TRUE(waitUntil([&] { return statusInk() > 40; }, kWaitMs)) << "nothing said of the damaged copy";
+  screenshot("backup-damaged.png");
+  EXPECT_EQ(readFile(data + L"\\udb"), storeFile);
+  EXPECT_FALSE(fileExists(data + L"\\bein"));
+  // The empty copy: a new category with nothing in it, saved.
+  clickAt(kLeft + 40, rowOfBackupPage(main, 2));
+  pointTo(900, 950);
+  const std::string category = "\xbb\xd6\xb8\xb4 2026-01-01";  // 恢复 2026-01-01
+  ASSERT_TRUE(waitUntil([&] { return readFile(data + L"\\udb").find(category) != std::string::npos; }, kSlowWaitMs));
+  p.stop();
+  lh::text::MemoryFileSystem saved;
+  saved.files["udb"] = readFile(data + L"\\udb");
+  lh::store::BookmarkStore s(saved, "udb", "bein");
+  s.load();
+  const auto root = s.members(1);
+  const auto restored = std::find_if(root.begin(), root.end(), [&](lh::store::EntryId id) {
+    return s.isCategory(id) && s.entry(id).title == category;
+  });
+  ASSERT_NE(restored, root.end());
+  EXPECT_TRUE(s.members(*restored).empty());
+  EXPECT_EQ(root.size(), 7u);  // the sample's six rows, and the new category
 }
 
 TEST_F(EndToEnd, ASyncToolsConflictCopyIsRestoredFromTheBackupPageAndMovedAmongTheBackups) {
