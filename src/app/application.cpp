@@ -542,8 +542,11 @@ void Application::watchUnsavedChanges() {
 // ------------------------------------------------------------ exit
 
 void Application::exitProgram() {
-  // What the log could not take is written now, if it can be.
-  if (store_ && store_->unsaved() && !store_->loading()) static_cast<void>(store_->saveAll());
+  // What the log could not take is written now, if it can be; if not, it
+  // goes to a copy among the backups (their folder is not the file held).
+  if (store_ && store_->unsaved() && !store_->loading() && !store_->saveAll() && backups_) {
+    static_cast<void>(backups_->write(store_->fileBytes(), platform_.oleNow(), false));
+  }
   platform_.restoreWindowProcedure();
   platform_.leaveClipboardChain();
   platform_.removeTrayIcon();

@@ -290,9 +290,18 @@ void RecycleBin::flyInStep(int f) {
 
 void RecycleBin::emptyBin() {
   if (slideAway_.running()) return;  // the first click is already emptying it
-  if (beforeEmptyingMany && p_.store.count() >= store::kRecycleBin &&
-      p_.store.members(store::kRecycleBin).size() > static_cast<std::size_t>(store::kBinEmptyingCopied)) {
-    beforeEmptyingMany();
+  if (beforeEmptyingMany && p_.store.count() >= store::kRecycleBin) {
+    // Every entry in it counts, those in its categories too (a deleted
+    // folder of many bookmarks is one member).
+    std::size_t inBin = 0;
+    std::vector<char> seen(static_cast<std::size_t>(p_.store.count()) + 1, 0);
+    store::walkMembers(p_.store, store::kRecycleBin, [&](store::EntryId k) {
+      if (!p_.store.exists(k) || seen[static_cast<std::size_t>(k)]) return false;
+      seen[static_cast<std::size_t>(k)] = 1;
+      ++inBin;
+      return inBin <= static_cast<std::size_t>(store::kBinEmptyingCopied) && p_.store.isCategory(k);
+    });
+    if (inBin > static_cast<std::size_t>(store::kBinEmptyingCopied)) beforeEmptyingMany();
   }
   // Refused (a store that takes no change): the bin keeps its entries and
   // its window.

@@ -64,6 +64,12 @@ std::string gzipped(std::string_view bytes) {
   return r == Z_STREAM_END ? out : std::string();
 }
 
+std::size_t unpackedLimitFor(std::size_t packedSize) {
+  const std::size_t scaled =
+      packedSize > kMaxUnpackedBytes / kUnpackedPerPackedByte ? kMaxUnpackedBytes : packedSize * kUnpackedPerPackedByte;
+  return std::clamp(scaled, kMinUnpackedLimit, kMaxUnpackedBytes);
+}
+
 std::optional<std::string> gunzipped(std::string_view bytes, std::size_t limit) {
   z_stream z{};
   if (inflateInit2(&z, 15 + 16) != Z_OK) return std::nullopt;
@@ -209,7 +215,8 @@ std::vector<BackupCopy> Backups::list() {
       // Not in the index: unpacked and counted.
       const std::optional<std::string> packed = fs_.readAll(path(name));
       c->size = packed ? packed->size() : 0;
-      const std::optional<std::string> bytes = packed ? gunzipped(*packed) : std::nullopt;
+      const std::optional<std::string> bytes =
+          packed ? gunzipped(*packed, unpackedLimitFor(packed->size())) : std::nullopt;
       c->readable = bytes.has_value();
       if (bytes) {
         c->digest = digestOf(*bytes);
@@ -228,7 +235,7 @@ std::optional<std::string> Backups::read(const std::string& name) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   const std::optional<std::string> packed = fs_.readAll(path(name));
   if (!packed) return std::nullopt;
-  return gunzipped(*packed);
+  return gunzipped(*packed, unpackedLimitFor(packed->size()));
 }
 
 std::string Backups::write(std::string_view storeBytes, double now, bool daily) {
@@ -265,20 +272,45 @@ void Backups::thin(double now) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::vector<BackupCopy> copies = list();  // newest first
   const text::CalendarTime t = text::calendarFromOle(now);
+  const auto dayOf = [](const BackupCopy& c) { return (c.year * 12 + (c.month - 1)) * 31 + (c.day - 1); };
+  const int today = (t.year * 12 + (t.month - 1)) * 31 + (t.day - 1);
   std::vector<bool> keep(copies.size(), false);
-  for (std::size_t i = 0; i < copies.size() && i < static_cast<std::size_t>(kDailyCopies); ++i) keep[i] = true;
-  // The first copy of each of the last months (this one included).
-  const int thisMonth = t.year * 12 + (t.month - 1);
+  // The newest days' copies: of each day its first and newest ones; and
+  // whatever is dated after today.
+  std::vector<int> days;
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    const int day = dayOf(copies[i]);
+    if (day > today) keep[i] = true;
+    if (days.empty() || days.back() != day) days.push_back(day);
+    if (days.size() > static_cast<std::size_t>(kDailyCopies)) continue;
+    // Within a day, newest first: copies[i] is the day's k-th newest.
+    std::size_t k = 0;
+    while (k < i && dayOf(copies[i - k - 1]) == day) ++k;
+    const bool first = i + 1 == copies.size() || dayOf(copies[i + 1]) != day;
+    if (first || k + 1 < static_cast<std::size_t>(kCopiesPerDay)) keep[i] = true;
+  }
+  // The first copy of each of the newest months that hold copies (a month
+  // without one takes no place, so a clock set wrong for one start costs
+  // at most one place here and one among the days).
   std::set<int> monthsSeen;
+  for (const BackupCopy& c : copies) {
+    monthsSeen.insert(c.year * 12 + (c.month - 1));
+    if (monthsSeen.size() >= static_cast<std::size_t>(kMonthlyCopies)) break;
+  }
+  const int firstMonth = monthsSeen.empty() ? 0 : *monthsSeen.begin();
+  std::set<int> firstTaken;
   for (std::size_t i = copies.size(); i-- > 0;) {
     const int month = copies[i].year * 12 + (copies[i].month - 1);
-    if (month > thisMonth - kMonthlyCopies && month <= thisMonth && monthsSeen.insert(month).second) keep[i] = true;
+    if (month >= firstMonth && monthsSeen.count(month) && firstTaken.insert(month).second) keep[i] = true;
   }
   // A copy the next one shrank to less than half of stays.
   for (std::size_t i = 1; i < copies.size(); ++i) {
     const BackupCopy& later = copies[i - 1];
     const BackupCopy& earlier = copies[i];
-    if (earlier.readable && later.readable && later.counts.bookmarks * 2 < earlier.counts.bookmarks) keep[i] = true;
+    if (earlier.readable && later.readable &&
+        static_cast<std::int64_t>(later.counts.bookmarks) * 2 < static_cast<std::int64_t>(earlier.counts.bookmarks)) {
+      keep[i] = true;
+    }
   }
   std::vector<BackupCopy> kept;
   for (std::size_t i = 0; i < copies.size(); ++i) {

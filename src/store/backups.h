@@ -9,10 +9,12 @@
 // a copy the index lacks (or an index that cannot be read) is unpacked and
 // counted again.
 //
-// Which copies are kept: the newest kDailyCopies, and the first copy of
-// each of the last kMonthlyCopies months; and a copy whose next copy holds
-// less than half as many bookmarks is never removed (a collection that
-// suddenly shrank keeps its last big copy).
+// Which copies are kept: those of the newest kDailyCopies days (at most
+// kCopiesPerDay of a day: its first and its newest), and the first copy
+// of each of the newest kMonthlyCopies months that hold copies; a copy
+// dated after today (a clock set back) is never removed, nor is a copy
+// whose next copy holds less than half as many bookmarks (a collection
+// that suddenly shrank keeps its last big copy).
 #pragma once
 
 #include <cstdint>
@@ -27,11 +29,17 @@
 namespace lh::store {
 
 inline constexpr int kDailyCopies = 15;
+inline constexpr int kCopiesPerDay = 5;
 inline constexpr int kMonthlyCopies = 12;
 // Emptying a bin of more than this many entries is preceded by a copy.
 inline constexpr int kBinEmptyingCopied = 50;
-// An unpacked copy is refused beyond this size (a damaged or hostile file).
-inline constexpr std::size_t kMaxUnpackedBytes = std::size_t{1} << 31;
+// An unpacked copy is refused beyond this size (a damaged or hostile file):
+// kUnpackedPerPackedByte times its packed size (store files pack to a fifth
+// or a tenth), at least kMinUnpackedLimit, at most kMaxUnpackedBytes.
+inline constexpr std::size_t kMaxUnpackedBytes = std::size_t{1} << 30;
+inline constexpr std::size_t kMinUnpackedLimit = std::size_t{64} << 20;
+inline constexpr std::size_t kUnpackedPerPackedByte = 32;
+std::size_t unpackedLimitFor(std::size_t packedSize);
 
 std::string gzipped(std::string_view bytes);
 // nullopt when the bytes are no whole gzip stream or unpack beyond `limit`.

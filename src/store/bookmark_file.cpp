@@ -363,83 +363,29 @@ LineSpan lineAt(std::string_view text, std::size_t pos) {
   return {end, end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1)};
 }
 
-// The state of one import: the folder stack, the addresses already there,
-// the counts.
-class Importer {
+// One bookmark file's lines, read into an adder.
+class LineReader {
  public:
-  explicit Importer(BookmarkStore& store) : store_(store) {
-    // Entries are never moved while the store grows, so the pointers to the
-    // categories on the stack stay valid. mutableEntry writes out a category's
-    // pending line first; taking each pointer once (not once per link) keeps a
-    // category of many links from being serialised again for every link.
-    root_ = Level{kRootCategory, store_.mutableEntry(kRootCategory)};
-    stack_.push_back(root_);
-    // The addresses of the bookmarks there, looked up for each link instead of
-    // walking every entry.
-    addresses_.reserve(static_cast<std::size_t>(store_.count()));
-    for (EntryId id = 1; id <= store_.count(); ++id) {
-      if (!store_.exists(id)) continue;
-      const Entry& e = store_.entry(id);
-      if (e.isBookmark() && !e.deleted) addresses_.emplace(e.url.view());
-    }
-  }
+  explicit LineReader(BookmarkAdder& adder) : adder_(adder) {}
 
   void line(std::string_view line) {
-    endOfFolder(line);
+    if (text::containsCaseless(line, kListClose)) adder_.closeFolder();
     folder(line);
     link(line);
   }
 
-  ImportCounts counts() const { return counts_; }
-
  private:
-  struct Level {
-    EntryId id = 0;
-    Entry* entry = nullptr;
-  };
-
-  const Level& parent() const { return stack_.empty() ? root_ : stack_.back(); }
-
-  void endOfFolder(std::string_view line) {
-    if (!text::containsCaseless(line, kListClose)) return;
-    if (!stack_.empty()) stack_.pop_back();
-  }
-
   void folder(std::string_view line) {
     const std::size_t end = text::findCaseless(line, "</H3>");
     if (end == text::npos) return;
-    std::string name = settledTitle(references_.decode(textBefore(line, end)));
-    if (name.empty()) {
-      // No folder, but its list still ends with a list close: its members
-      // go to the parent, and the folders after it stay where they are.
-      stack_.push_back(parent());
-      return;
-    }
     const Dates dates = datesOf(line, 0);
-    const Level into = parent();
-    const EntryId id = store_.newEntry();
-    Entry& e = *store_.mutableEntry(id);
-    BookmarkStore::setTitle(e, std::move(name));
-    e.members() = "u";
-    e.note.clear();
-    e.parentId = into.id;
-    e.scrollRow = 0;
-    e.kind = kCategory;
-    e.added = dates.added;
-    e.lastVisit = dates.lastVisit;
-    store_.refreshLine(id);
-    // A new folder comes first in its parent.
-    prependMember(into.entry->members().edit(), id);
-    store_.refreshLine(into.id);
-    stack_.push_back(Level{id, &e});
-    ++counts_.folders;
+    adder_.openFolder(references_.decode(textBefore(line, end)), dates.added, dates.lastVisit);
   }
 
   void link(std::string_view line) {
     const std::size_t end = text::findCaseless(line, "</A>");
     if (end == text::npos) return;
-    std::string title = settledTitle(references_.decode(textBefore(line, end)));
-    if (title.empty()) return;
+    std::string title = references_.decode(textBefore(line, end));
     // The address starts after "HREF=" and the quote that follows it, and
     // ends at the next quote; the dates are looked for after it.
     std::string_view raw;
@@ -452,47 +398,131 @@ class Importer {
         datesFrom = close + 1;
       }
     }
-    std::string address = settledAddress(references_.decode(raw));
     const Dates dates = datesOf(line, datesFrom);
-    if (addresses_.contains(address)) {
-      ++counts_.duplicates;
-      return;
-    }
-    addresses_.insert(address);
-    const Level into = parent();
-    const EntryId id = store_.newEntry();
-    Entry& e = *store_.mutableEntry(id);
-    BookmarkStore::setTitle(e, std::move(title));
-    BookmarkStore::setUrl(e, std::move(address));
-    e.note.clear();
-    e.parentId = into.id;
-    e.scrollRow = 0;
-    e.kind = kBookmark;
-    e.visitCount = 0;
-    e.added = dates.added;
-    e.lastVisit = dates.lastVisit;
-    store_.refreshLine(id);
-    // A new link comes last in its parent.
-    appendMember(into.entry->members().edit(), id);
-    store_.refreshLine(into.id);
-    ++counts_.links;
+    adder_.addLink(std::move(title), references_.decode(raw), dates.added, dates.lastVisit, 0);
   }
 
-  BookmarkStore& store_;
-  Level root_;
-  // The folders the line being read is in, innermost last; when it is empty
-  // (more list closes than folders) links go to the root.
-  std::vector<Level> stack_;
-  std::unordered_set<std::string> addresses_;
+  BookmarkAdder& adder_;
   ReferenceDecoder references_;
-  ImportCounts counts_;
 };
 
 }  // namespace
 
+BookmarkAdder::BookmarkAdder(BookmarkStore& store) : store_(store), firstNew_(store.count() + 1) {
+  // Entries are never moved while the store grows, so the pointers to the
+  // categories on the stack stay valid. mutableEntry writes out a category's
+  // pending line first; taking each pointer once (not once per link) keeps a
+  // category of many links from being serialised again for every link.
+  root_ = Level{kRootCategory, store_.mutableEntry(kRootCategory)};
+  stack_.push_back(root_);
+  // The addresses of the bookmarks there, looked up for each link instead of
+  // walking every entry.
+  addresses_.reserve(static_cast<std::size_t>(store_.count()));
+  for (EntryId id = 1; id <= store_.count(); ++id) {
+    if (!store_.exists(id)) continue;
+    const Entry& e = store_.entry(id);
+    if (e.isBookmark() && !e.deleted) addresses_.emplace(e.url.view());
+  }
+}
+
+void BookmarkAdder::openFolder(std::string name, double added, double lastVisit) {
+  name = settledTitle(std::move(name));
+  if (name.empty()) {
+    // No folder, but its list still ends with a list close: its members
+    // go to the parent, and the folders after it stay where they are.
+    stack_.push_back(parent());
+    return;
+  }
+  const Level into = parent();
+  const EntryId id = store_.newEntry();
+  Entry& e = *store_.mutableEntry(id);
+  BookmarkStore::setTitle(e, std::move(name));
+  e.members() = "u";
+  e.note.clear();
+  e.parentId = into.id;
+  e.scrollRow = 0;
+  e.kind = kCategory;
+  e.added = added;
+  e.lastVisit = lastVisit;
+  store_.refreshLine(id);
+  // A new folder comes first in its parent.
+  prependMember(into.entry->members().edit(), id);
+  store_.refreshLine(into.id);
+  stack_.push_back(Level{id, &e});
+  ++counts_.folders;
+}
+
+void BookmarkAdder::enterFolder(std::string name, double added, double lastVisit) {
+  const std::string settled = settledTitle(name);
+  if (!settled.empty()) {
+    for (EntryId k : store_.members(parent().id)) {
+      // (Only one there before: two folders of one name in the tree added
+      // stay two.)
+      if (k < firstNew_ && store_.exists(k) && store_.isCategory(k) && !store_.entry(k).deleted &&
+          store_.entry(k).title == settled) {
+        stack_.push_back(Level{k, store_.mutableEntry(k)});
+        return;
+      }
+    }
+  }
+  openFolder(std::move(name), added, lastVisit);
+}
+
+void BookmarkAdder::closeFolder() {
+  if (!stack_.empty()) stack_.pop_back();
+}
+
+bool BookmarkAdder::addLink(std::string title, std::string address, double added, double lastVisit,
+                            std::int32_t visits) {
+  title = settledTitle(std::move(title));
+  if (title.empty()) return false;
+  address = settledAddress(std::move(address));
+  if (addresses_.contains(address)) {
+    ++counts_.duplicates;
+    return false;
+  }
+  addresses_.insert(address);
+  const Level into = parent();
+  const EntryId id = store_.newEntry();
+  Entry& e = *store_.mutableEntry(id);
+  BookmarkStore::setTitle(e, std::move(title));
+  BookmarkStore::setUrl(e, std::move(address));
+  e.note.clear();
+  e.parentId = into.id;
+  e.scrollRow = 0;
+  e.kind = kBookmark;
+  e.visitCount = std::max<std::int32_t>(0, visits);
+  e.added = added;
+  e.lastVisit = lastVisit;
+  store_.refreshLine(id);
+  // A new link comes last in its parent.
+  appendMember(into.entry->members().edit(), id);
+  store_.refreshLine(into.id);
+  ++counts_.links;
+  return true;
+}
+
+ImportCounts BookmarkAdder::finish() {
+  store_.refreshLine(kRootCategory);
+  // Nothing here is logged: only the store file keeps it. When that was
+  // not written, memory goes back to what the files hold, so that nothing
+  // is shown as kept that the next start lacks, and changes logged from
+  // here on name the entries the next start gives those ids. (A read-only
+  // store's next store file holds the additions: memory is that.)
+  counts_.saved = store_.saveAll();
+  if (!counts_.saved && !store_.readOnly()) store_.load();
+  return counts_;
+}
+
+bool canAddBookmarks(const BookmarkStore& store) {
+  // Not over changes the log could not take: should the additions' store
+  // file fail too, going back to the files would lose those as well.
+  return !store.loading() && !store.readOnly() && !store.unsaved() && store.isCategory(kRootCategory);
+}
+
 ImportCounts importBookmarkFile(BookmarkStore& store, std::string_view bytes,
                                 const std::function<void(int percent)>& progress) {
-  if (store.loading() || store.readOnly() || !store.isCategory(kRootCategory)) return {};
+  if (!canAddBookmarks(store)) return {};
   std::string converted;
   const std::string_view text = fileText(bytes, converted);
 
@@ -502,25 +532,17 @@ ImportCounts importBookmarkFile(BookmarkStore& store, std::string_view bytes,
   std::size_t lines = 0;
   for (std::size_t pos = 0; pos < text.size(); pos = lineAt(text, pos).next) ++lines;
 
-  Importer importer(store);
+  BookmarkAdder adder(store);
+  LineReader reader(adder);
   LineProgress report(progress, lines);
   std::size_t i = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     const LineSpan line = lineAt(text, pos);
-    importer.line(text.substr(pos, line.end - pos));
+    reader.line(text.substr(pos, line.end - pos));
     report.lineDone(++i);
     pos = line.next;
   }
-  store.refreshLine(kRootCategory);
-  ImportCounts counts = importer.counts();
-  // The import writes no log records: only the store file keeps it. When
-  // that was not written, memory goes back to what the files hold, so that
-  // nothing is shown as kept that the next start lacks, and changes logged
-  // from here on name the entries the next start gives those ids. (A
-  // read-only store's next store file holds the import: memory is that.)
-  counts.saved = store.saveAll();
-  if (!counts.saved && !store.readOnly()) store.load();
-  return counts;
+  return adder.finish();
 }
 
 }  // namespace lh::store

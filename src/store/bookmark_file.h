@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "store/bookmark_store.h"
 
@@ -37,6 +39,7 @@ double oleDateOfFileSeconds(long long seconds);
 // listing one inside itself) is written only the first time.
 std::string exportBookmarkFile(const BookmarkStore& store);
 
+
 struct ImportCounts {
   int folders = 0;     // categories created
   int links = 0;       // bookmarks created
@@ -44,6 +47,55 @@ struct ImportCounts {
   // The store file was written with them (the import writes no log
   // records: without it, they would be gone at the next start).
   bool saved = false;
+};
+
+// Whether folders and links can be added now (not loading, not read-only,
+// no changes waiting for a fold that works, a root there).
+bool canAddBookmarks(const BookmarkStore& store);
+
+// Adds folders and links to the store under the root, as the import of a
+// bookmark file does: titles cleaned (cleanTitle, made line-safe), each
+// new folder first in its parent's list, each link last in its parent's
+// list, a link whose address a bookmark of the store (or an earlier link)
+// already has skipped. Only for a store canAddBookmarks allows. Texts are
+// the store's (GBK).
+class BookmarkAdder {
+ public:
+  explicit BookmarkAdder(BookmarkStore& store);
+
+  // A new category in the current one, entered. An empty name makes none:
+  // what follows goes to the current one until the matching close.
+  void openFolder(std::string name, double added, double lastVisit);
+  // Enters the category of that name in the current one, made when there is
+  // none: a second addition of the same tree goes into the first one's
+  // categories.
+  void enterFolder(std::string name, double added, double lastVisit);
+  // Back to the category the current one is in (the root when there is
+  // none).
+  void closeFolder();
+  // A bookmark last in the current category; false when skipped (no title,
+  // or an address already saved).
+  bool addLink(std::string title, std::string address, double added, double lastVisit, std::int32_t visits);
+
+  // Writes the store file (saveAll) and says what was added; when that
+  // fails, the store is loaded again from its files (the additions gone).
+  ImportCounts finish();
+
+ private:
+  struct Level {
+    EntryId id = 0;
+    Entry* entry = nullptr;
+  };
+  const Level& parent() const { return stack_.empty() ? root_ : stack_.back(); }
+
+  BookmarkStore& store_;
+  EntryId firstNew_;  // the first entry this adder made
+  Level root_;
+  // The categories being added to, innermost last; when it is empty (more
+  // closes than folders) links go to the root.
+  std::vector<Level> stack_;
+  std::unordered_set<std::string> addresses_;
+  ImportCounts counts_;
 };
 
 // Adds the folders and links of a bookmark file to the store under the root:

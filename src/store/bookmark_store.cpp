@@ -186,7 +186,11 @@ std::string BookmarkStore::finishInterruptedFold() {
     if (committed) fs_.remove(folded);
     return storeFile_;
   }
+  // The next store file is read where it is, and the log made after it
+  // replayed on it, for this run only: nothing is written until a start
+  // can put it in place.
   readOnly_ = true;
+  overNextStoreFile_ = true;
   return next;
 }
 
@@ -207,6 +211,7 @@ int BookmarkStore::readStoreFile(LoadObserver* observer) {
   ++revision_;
   loading_ = true;
   readOnly_ = false;
+  overNextStoreFile_ = false;
   unlogged_ = false;
   logMayBeTorn_ = false;
   logSize_.reset();
@@ -251,7 +256,7 @@ int BookmarkStore::readStoreFile(LoadObserver* observer) {
 
 LoadResult BookmarkStore::replayLog(LoadObserver* observer) {
   LoadResult r;
-  if (readOnly_) {
+  if (readOnly_ && !overNextStoreFile_) {
     r.unreadable = true;
     return r;
   }
@@ -274,6 +279,10 @@ LoadResult BookmarkStore::replayLog(LoadObserver* observer) {
   }
   r.replayed = static_cast<int>(records.size());
   loading_ = false;
+  if (overNextStoreFile_) {
+    r.unreadable = true;
+    return r;
+  }
   // Folded whenever the log holds anything, even when nothing in it could be
   // read: a change must never be appended behind a torn record.
   r.saved = fold(log, r.skippedRecords > 0, observer);
@@ -340,11 +349,19 @@ bool BookmarkStore::foldBytes(const std::optional<std::string>& log, bool damage
       fs_.remove(next);
       return false;
     }
+  } else if (!fs_.write(foldedLogFile(), "")) {
+    // No log to move: an empty one under the folded name marks the fold
+    // committed all the same, so that a log begun after it (should the
+    // store file not take the next one now) never makes the next load
+    // discard the next store file.
+    fs_.remove(foldedLogFile());
+    fs_.remove(next);
+    return false;
   }
   // Committed. Should the store file not take the next one now, the next
   // load (or the next fold) puts it in place; changes from now on go to a
   // new log.
-  if (promote(next, out) && log) fs_.remove(foldedLogFile());
+  if (promote(next, out)) fs_.remove(foldedLogFile());
   unlogged_ = false;
   return true;
 }

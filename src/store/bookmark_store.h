@@ -203,6 +203,9 @@ class BookmarkStore {
   mutable LineCache lines_;
   bool loading_ = false;
   bool readOnly_ = false;
+  // Read only, loaded from the next store file that could not be put in
+  // place: the log is replayed on it all the same.
+  bool overNextStoreFile_ = false;
   bool unlogged_ = false;
   std::function<void(const std::string&)> cannotSave_;
   std::uint64_t revision_ = 0;

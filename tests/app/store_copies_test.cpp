@@ -87,6 +87,36 @@ TEST_F(StoreCopies, AnImportAndTheEmptyingOfABigBinArePrecededByACopyOfWhatMemor
   EXPECT_EQ(copies()[0].counts.bookmarks, 5 + store::kBinEmptyingCopied + 1);  // the bin's still in it
 }
 
+// A deleted folder is one member of the bin, with all it holds: counted
+// whole, it calls for the copy.
+TEST_F(StoreCopies, EmptyingABinOfOneBigFolderIsPrecededByACopy) {
+  startAndWait();
+  sim.runWorkers();
+  const std::size_t before = copies().size();
+  const store::EntryId folder = app->store().addCategory(1, 1.0, "Big");
+  for (int i = 0; i <= store::kBinEmptyingCopied; ++i) {
+    ASSERT_NE(app->store().addBookmark("b", "http://big" + std::to_string(i) + ".example/", "", folder, 1.0, -1), 0);
+  }
+  ASSERT_TRUE(app->store().moveEntries(std::to_string(folder) + "u", store::kRecycleBin, -2, false));
+  sim.advance(1000);
+  app->recycleBin().emptyBin();
+  EXPECT_EQ(copies().size(), before + 1);
+}
+
+// The log held to the end: what it could not take is in a copy among the
+// backups after the exit.
+TEST_F(StoreCopies, ChangesTheHeldLogCouldNotTakeAreInACopyAfterTheExit) {
+  startAndWait();
+  sim.runWorkers();
+  fs.files[kData + "\\bein"];
+  fs.held = {kData + "\\bein"};
+  ASSERT_NE(app->store().addBookmark("Kept", "http://kept.example/", "", 1, 1.0, -1), 0);
+  ASSERT_TRUE(app->store().unsaved());
+  EXPECT_THROW(app->exitProgram(), ProcessExit);
+  ASSERT_FALSE(copies().empty());
+  EXPECT_NE(unpacked(copies()[0].name).value_or("").find("http://kept.example/"), std::string::npos);
+}
+
 // ------------------------------------------------------------ the page
 
 class BackupPageTest : public StoreCopies {

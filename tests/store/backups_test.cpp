@@ -162,6 +162,61 @@ TEST_F(BackupFolder, ACollectionThatSuddenlyShrankKeepsItsLastBigCopy) {
   EXPECT_LE(thousands, 3);  // the last big one, and the month's first ones
 }
 
+// Extra copies (before imports, restores) are many on some days: they never
+// push out the copies of the days before, and a day keeps its first copy
+// and its newest few.
+TEST_F(BackupFolder, ManyExtraCopiesOfOneDayKeepTheDaysBeforeAndTheirOwnFirstAndNewest) {
+  double now = day(2026, 1, 1);
+  for (int i = 0; i < 40; ++i, now += 1.0) backups.write(storeOf(100 + i), now, true);
+  const auto days = [&] {
+    std::set<std::string> d;
+    for (const BackupCopy& c : backups.list()) d.insert(c.date());
+    return d;
+  };
+  const std::set<std::string> before = days();
+  const double last = now - 1.0 + 0.2;
+  for (int i = 0; i < 20; ++i) ASSERT_FALSE(backups.write(storeOf(200 + i), last, false).empty());
+  EXPECT_EQ(days(), before);
+  std::vector<int> seqs;
+  const std::string lastDay = backups.list().front().date();
+  for (const BackupCopy& c : backups.list()) {
+    if (c.date() == lastDay) seqs.push_back(c.seq);
+  }
+  // Newest first: the four newest extra copies, and the day's daily one.
+  EXPECT_EQ(seqs, (std::vector<int>{21, 20, 19, 18, 1}));
+}
+
+// One start with the clock far off (a flat clock battery sets it back, a
+// mistyped year forward): set back, it removes no copy the right dates keep;
+// set forward, at most the oldest of the days kept and the oldest month's.
+TEST_F(BackupFolder, AClockSetWrongForOneStartCostsAtMostTheOldestDayAndMonth) {
+  for (const auto& [wrong, lost] : {std::pair{day(2000, 1, 1), 0}, std::pair{day(2100, 1, 1), 2}}) {
+    fs.files.clear();
+    fs.directories = {kData};
+    Backups b(fs, kData);
+    double now = day(2026, 1, 1);
+    for (int i = 0; i < 400; ++i, now += 1.0) b.write(storeOf(100 + i), now, true);
+    const std::vector<std::string> kept = namesOf(b.list());
+    ASSERT_FALSE(b.write(storeOf(7), wrong, true).empty());
+    const std::vector<std::string> after = namesOf(b.list());
+    const auto gone = std::count_if(kept.begin(), kept.end(), [&](const std::string& name) {
+      return std::find(after.begin(), after.end(), name) == after.end();
+    });
+    EXPECT_EQ(gone, lost) << "clock at " << text::calendarFromOle(wrong).year;
+  }
+}
+
+// A small file named like a copy that would unpack to far more than any
+// store file of its size is refused, not unpacked.
+TEST(BackupPacking, AFileThatWouldUnpackFarBeyondItsSizeIsRefused) {
+  const std::string bomb = gzipped(std::string(kMinUnpackedLimit + 1, '\n'));
+  ASSERT_LT(bomb.size() * kUnpackedPerPackedByte, kMinUnpackedLimit);
+  EXPECT_FALSE(gunzipped(bomb, unpackedLimitFor(bomb.size())));
+  const std::string store = storeOf(3000);
+  EXPECT_EQ(gunzipped(gzipped(store), unpackedLimitFor(gzipped(store).size())), store);
+  EXPECT_EQ(unpackedLimitFor(std::size_t{1} << 40), kMaxUnpackedBytes);
+}
+
 TEST_F(BackupFolder, CopiesMissingFromTheIndexOrDamagedAreCountedOrShownAsDamaged) {
   backups.write(storeOf(7, 2), day(2026, 12, 1), true);
   // A copy put there by hand, one that does not unpack, a damaged index.

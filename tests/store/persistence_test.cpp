@@ -2,6 +2,8 @@
 // had, whatever happened to them in between.
 #include <gtest/gtest.h>
 
+#include "store/bookmark_file.h"
+
 #include <functional>
 
 #include "../support/temp_dir.h"
@@ -164,6 +166,45 @@ TEST_F(Persistence, AFailedSaveLeavesTheOldStoreFileAndTheLog) {
   fs.replacesBeforeFailure = -1;
   const auto again = reload();
   expectSameState(store, *again);
+}
+
+// A fold with no log (after a compaction: an import) while another program
+// holds the store file: the next store file waits beside it, marked
+// committed, and a change logged after it does not make the next start
+// throw it away.
+TEST_F(Persistence, AFoldWithoutALogWhoseStoreFileIsHeldSurvivesALaterChangeAndAStart) {
+  ASSERT_TRUE(store.compact());
+  ASSERT_FALSE(fs.exists(kLog));
+  fs.held = {kStore};
+  const ImportCounts counts =
+      importBookmarkFile(store, "<DL><p>\n<DT><A HREF=\"http://imported.example/\">Imported</A>\n</DL><p>\n");
+  ASSERT_TRUE(counts.saved);
+  fs.held.clear();
+  const EntryId later = store.addBookmark("Later", "http://later.example/", "", 1, 1.0, -1);
+  ASSERT_NE(later, 0);
+  const auto again = reload();
+  expectSameState(store, *again);
+  EXPECT_EQ(again->entry(later).url.view(), "http://later.example/");
+}
+
+// Changes kept in memory (the log held) are never lost to an addition of
+// bookmarks: it is refused while they wait, and they stay.
+TEST_F(Persistence, AnImportWhileChangesWaitForAFoldIsRefusedAndTheyStay) {
+  fs.files[kLog];
+  fs.held = {kLog};
+  const EntryId kept = store.addBookmark("Kept", "http://kept.example/", "", 1, 1.0, -1);
+  ASSERT_NE(kept, 0);
+  ASSERT_TRUE(store.unsaved());
+  const ImportCounts counts =
+      importBookmarkFile(store, "<DL><p>\n<DT><A HREF=\"http://imported.example/\">Imported</A>\n</DL><p>\n");
+  EXPECT_FALSE(counts.saved);
+  EXPECT_EQ(counts.links, 0);
+  EXPECT_EQ(store.entry(kept).url.view(), "http://kept.example/");
+  EXPECT_TRUE(store.unsaved());
+  // Once the log is free, the next fold writes them.
+  fs.held.clear();
+  ASSERT_TRUE(store.saveAll());
+  EXPECT_EQ(reload()->entry(kept).url.view(), "http://kept.example/");
 }
 
 TEST_F(Persistence, AStartWhoseSaveFailsKeepsTheLogForTheNextStart) {
