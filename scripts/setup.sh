@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a Debian machine and cross-builds the
-# Windows static libraries (libpng, libjpeg) from Debian's own sources into a
-# cache folder, once.
+# Windows static libraries (libpng, libjpeg, SQLite) from Debian's own
+# sources into a cache folder, once.
 #
 #   scripts/setup.sh            packages + Windows libraries
 #   LINKHOARD_DEPS=<dir>        where the Windows libraries go
@@ -11,7 +11,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev googletest libbenchmark-dev
-  zlib1g-dev libpng-dev libjpeg-dev
+  zlib1g-dev libpng-dev libjpeg-dev libsqlite3-dev nlohmann-json3-dev tcl8.6
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   wine wine64 xvfb xauth x11-apps x11-utils imagemagick fonts-wqy-microhei
@@ -31,7 +31,8 @@ fi
 
 DEPS="${LINKHOARD_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/linkhoard/mingw-deps}"
 STAMP="$DEPS/.built-v1"
-if [ -f "$STAMP" ]; then
+SQLITE_STAMP="$DEPS/.built-sqlite-v1"
+if [ -f "$STAMP" ] && [ -f "$SQLITE_STAMP" ]; then
   exit 0
 fi
 
@@ -63,10 +64,8 @@ fetch_orig() { # package  -> prints the path of its upstream tarball
   return 1
 }
 
-PNG_TAR=$(fetch_orig libpng1.6)
-JPEG_TAR=$(fetch_orig libjpeg-turbo)
-
 TOOLCHAIN="$(cd "$(dirname "$0")/.." && pwd)/cmake/mingw-w64-x86_64.cmake"
+
 build_cmake() { # tarball  name  extra cmake args...
   local tar=$1 name=$2; shift 2
   rm -rf "$SRC/$name" "$SRC/$name-build"
@@ -79,6 +78,29 @@ build_cmake() { # tarball  name  extra cmake args...
   cmake --install "$SRC/$name-build" >/dev/null
 }
 
+if [ ! -f "$SQLITE_STAMP" ]; then
+  # The one-file form of SQLite is generated from its sources on this
+  # machine (with tclsh), then compiled for Windows.
+  echo "setup: cross-building SQLite"
+  SQLITE_TAR=$(fetch_orig sqlite3)
+  rm -rf "$SRC/sqlite" && mkdir -p "$SRC/sqlite"
+  tar -xf "$SQLITE_TAR" -C "$SRC/sqlite" --strip-components=1
+  (cd "$SRC/sqlite" && ./configure --disable-tcl >/dev/null && make sqlite3.c >/dev/null)
+  x86_64-w64-mingw32-gcc-posix -O2 -c "$SRC/sqlite/sqlite3.c" -o "$SRC/sqlite/sqlite3.o" \
+    -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DQS=0 -DSQLITE_DEFAULT_MEMSTATUS=0
+  mkdir -p "$DEPS/lib" "$DEPS/include"
+  rm -f "$DEPS/lib/libsqlite3.a"
+  x86_64-w64-mingw32-ar rcs "$DEPS/lib/libsqlite3.a" "$SRC/sqlite/sqlite3.o"
+  cp "$SRC/sqlite/sqlite3.h" "$DEPS/include/"
+  rm -rf "$SRC/sqlite"
+  touch "$SQLITE_STAMP"
+fi
+if [ -f "$STAMP" ]; then
+  rm -rf "$SRC"
+  exit 0
+fi
+PNG_TAR=$(fetch_orig libpng1.6)
+JPEG_TAR=$(fetch_orig libjpeg-turbo)
 echo "setup: cross-building libjpeg"
 build_cmake "$JPEG_TAR" libjpeg -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
 echo "setup: cross-building libpng"

@@ -79,6 +79,9 @@ class FileSystem {
   // Creates the directory (its parent must exist); true when it exists after.
   virtual bool makeDirectory(const std::string& path) = 0;
 
+  // Removes an empty directory; true when it is gone afterwards.
+  virtual bool removeDirectory(const std::string& path) = 0;
+
   // The names of the files (not directories) in a directory, in no order;
   // empty when it cannot be read.
   virtual std::vector<std::string> filesIn(const std::string& directory) = 0;
@@ -86,6 +89,10 @@ class FileSystem {
   // Why the last append that failed on this thread failed, in words for
   // the user ("" when unknown).
   virtual std::string appendFailure() { return {}; }
+
+  // The path as the system's own libraries take it (UTF-8, the system's
+  // separators); nothing for a file system that is not on a disk.
+  virtual std::optional<std::string> diskPath(const std::string&) { return std::nullopt; }
 };
 
 // The operating system's file system.

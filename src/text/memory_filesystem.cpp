@@ -143,6 +143,14 @@ std::vector<std::string> MemoryFileSystem::filesIn(const std::string& directory)
   return names;
 }
 
+bool MemoryFileSystem::removeDirectory(const std::string& path) {
+  const std::string inside = path + "\\";
+  const auto after = files.lower_bound(inside);
+  if (after != files.end() && after->first.rfind(inside, 0) == 0) return false;  // not empty
+  directories.erase(path);
+  return true;
+}
+
 bool MemoryFileSystem::makeDirectory(const std::string& path) {
   if (!proceed()) return false;
   directories.insert(path);

@@ -81,14 +81,26 @@ double oleNow() {
   // that has no GBK form, and these sources are compiled to GBK.)
   timeval tv{};
   gettimeofday(&tv, nullptr);
-  const std::time_t secs = tv.tv_sec;
-  const long ms = tv.tv_usec / 1000;
+  return oleFromUtcMicros(static_cast<std::int64_t>(tv.tv_sec) * 1000000 + tv.tv_usec);
+}
+
+double oleFromUtcMicros(std::int64_t micros) {
+  std::int64_t secs64 = micros / 1000000;
+  std::int64_t us = micros % 1000000;
+  if (us < 0) {
+    us += 1000000;
+    --secs64;
+  }
+  const auto secs = static_cast<std::time_t>(secs64);
+  const long ms = static_cast<long>(us / 1000);
   std::tm local{};
 #ifdef _WIN32
-  localtime_s(&local, &secs);
+  const bool known = localtime_s(&local, &secs) == 0;
 #else
-  localtime_r(&secs, &local);
+  const bool known = localtime_r(&secs, &local) != nullptr;
 #endif
+  // A moment the system gives no local time for: as it is, in UTC.
+  if (!known) return clampOleDate(25569.0 + static_cast<double>(micros) / 86400e6);
   CalendarTime t;
   t.year = local.tm_year + 1900;
   t.month = local.tm_mon + 1;
@@ -96,7 +108,7 @@ double oleNow() {
   t.hour = local.tm_hour;
   t.minute = local.tm_min;
   t.second = local.tm_sec;
-  t.millisecond = static_cast<int>(ms < 0 ? ms + 1000 : ms);
+  t.millisecond = static_cast<int>(ms);
   return oleFromCalendar(t);
 }
 

@@ -4,6 +4,8 @@
 // time of day (-1.25 is 1899-12-29 06:00).
 #pragma once
 
+#include <cstdint>
+
 namespace lh::text {
 
 struct CalendarTime {
@@ -26,5 +28,9 @@ CalendarTime calendarFromOle(double d);
 
 // The local wall-clock time now.
 double oleNow();
+
+// The local time of a moment given in microseconds since 1970-01-01 UTC
+// (with the time zone's rule for that day, summer time included).
+double oleFromUtcMicros(std::int64_t micros);
 
 }  // namespace lh::text

@@ -64,6 +64,8 @@ class PosixFileSystem : public FileSystem {
     return std::make_unique<MappedView>(at, static_cast<std::size_t>(st.st_size));
   }
 
+  std::optional<std::string> diskPath(const std::string& path) override { return nativePath(path); }
+
   std::optional<std::string> readAll(const std::string& path) override {
     const int fd = ::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
@@ -148,6 +150,10 @@ class PosixFileSystem : public FileSystem {
 
   bool makeDirectory(const std::string& path) override {
     return ::mkdir(nativePath(path).c_str(), 0755) == 0 || isDirectory(path);
+  }
+
+  bool removeDirectory(const std::string& path) override {
+    return ::rmdir(nativePath(path).c_str()) == 0 || !exists(path);
   }
 
   std::vector<std::string> filesIn(const std::string& directory) override {

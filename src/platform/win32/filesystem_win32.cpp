@@ -105,6 +105,9 @@ class Win32FileSystem : public FileSystem {
     return std::make_unique<MappedView>(at, static_cast<std::size_t>(size.QuadPart));
   }
 
+  // (SQLite takes UTF-8 and either separator.)
+  std::optional<std::string> diskPath(const std::string& path) override { return gbkToUtf8(path); }
+
   std::optional<std::string> readAll(const std::string& path) override {
     Handle h(CreateFileW(widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -206,6 +209,10 @@ class Win32FileSystem : public FileSystem {
 
   bool makeDirectory(const std::string& path) override {
     return CreateDirectoryW(widePath(path).c_str(), nullptr) || isDirectory(path);
+  }
+
+  bool removeDirectory(const std::string& path) override {
+    return RemoveDirectoryW(widePath(path).c_str()) || !exists(path);
   }
 
   std::vector<std::string> filesIn(const std::string& directory) override {

@@ -1,0 +1,77 @@
+// A browser's SQLite database, opened for reading the rows of a query. The
+// file opened is always a copy of the browser's own (see DatabaseCopy): the
+// browser keeps its file locked while it runs, and nothing is ever written
+// into a browser's folder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/filesystem.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lh::browsers {
+
+class SqliteRow {
+ public:
+  explicit SqliteRow(sqlite3_stmt* s) : s_(s) {}
+  std::string text(int column) const;  // "" for NULL
+  std::int64_t integer(int column) const;  // 0 for NULL
+  bool isNull(int column) const;
+
+ private:
+  sqlite3_stmt* s_;
+};
+
+class SqliteDb {
+ public:
+  explicit SqliteDb(std::string path) : path_(std::move(path)) {}
+  ~SqliteDb();
+  SqliteDb(const SqliteDb&) = delete;
+  SqliteDb& operator=(const SqliteDb&) = delete;
+
+  bool open();
+  // Runs the query and hands each row to `row`; false when the query could
+  // not run to its end (no such table or column, a damaged or encrypted
+  // file).
+  bool each(const char* query, const std::function<void(const SqliteRow&)>& row);
+  std::string error() const { return error_; }
+
+ private:
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  std::string error_;
+};
+
+// A database copied with its write-ahead log ("-wal", where the latest
+// changes may be) and shared-memory file ("-shm") from a browser's folder
+// into a scratch folder of its own, removed again when this ends.
+class DatabaseCopy {
+ public:
+  // `from`: the browser's file, read through `source`; `scratch`: a folder
+  // on the disk of `disk` for the copy.
+  DatabaseCopy(text::FileSystem& source, const std::string& from, text::FileSystem& disk, std::string scratch);
+  ~DatabaseCopy();
+  DatabaseCopy(const DatabaseCopy&) = delete;
+  DatabaseCopy& operator=(const DatabaseCopy&) = delete;
+
+  // The browser's file was there and copied whole.
+  bool copied() const { return copied_; }
+  bool sourceMissing() const { return missing_; }
+  // The copy's path, for SQLite (UTF-8).
+  std::string path() const;
+
+ private:
+  text::FileSystem& disk_;
+  std::string folder_;
+  std::vector<std::string> made_;
+  bool copied_ = false;
+  bool missing_ = false;
+};
+
+}  // namespace lh::browsers
