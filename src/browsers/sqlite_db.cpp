@@ -59,7 +59,7 @@ std::atomic<unsigned> copies{0};
 DatabaseCopy::DatabaseCopy(text::FileSystem& source, const std::string& from, text::FileSystem& disk,
                            std::string scratch)
     : disk_(disk) {
-  const std::size_t slash = from.find_last_of('\\');
+  const std::size_t slash = from.find_last_of("\\/");
   const std::string name = slash == std::string::npos ? from : from.substr(slash + 1);
   for (unsigned n = copies++;; n = copies++) {
     folder_ = scratch + "\\lh-copy-" + std::to_string(n);
