@@ -230,7 +230,7 @@ void Application::buildWindows() {
   rowCountLabel_ = &addLabel(*indicator_, "标签17", "0", 0xA0A0A0, {66, 4, 40, 14}, raster);
 
   pages_ = &main_->add<ui::TabControl>(
-      "选择夹3", std::vector<std::string>{"收藏", "分类", "登陆", "选项", "关于", "导入", "同步", "备份"});
+      "选择夹3", std::vector<std::string>{"收藏", "分类", "登陆", "选项", "关于", "导入", "同步", "备份", "浏览器"});
   pages_->setBounds(0, 160, kMainWidth, std::max(0, h - 160));
   pages_->setVisible(false);
   overlay_ = std::make_unique<features::OverlayPages>(*pages_, bar);
@@ -332,9 +332,12 @@ void Application::runLoadSequence() {
   // Conflict copies of a synced data folder: said once, offered on the
   // backup page.
   if (!loadedOnce_) tellOfConflictCopies();
+  const bool firstLoad = !loadedOnce_;
   loadedOnce_ = true;
   loading_ = false;
   paintAll();
+  // Nothing saved yet: the browsers' bookmarks are offered at once.
+  if (firstLoad && !store_->readOnly()) browserImport_->offerAtFirstRun();
 }
 
 void Application::buildList() {
@@ -440,6 +443,13 @@ void Application::buildRooms() {
                                                    pictures_, std::move(exchangeHooks));
   backupPage_ = std::make_unique<features::BackupPage>(platform_, fs_, paths_.dataDir, *backups_, *overlay_,
                                                        *bottomBar_, *exchange_, pictures_);
+  // The browsers' databases are copied to the temporary folder to be read.
+  browserImport_ = std::make_unique<features::BrowserImport>(
+      platform_, fs_,
+      browsers::Scratch{settings_.scratchDisk ? *settings_.scratchDisk : fs_,
+                        platform_.userFolder(platform::Platform::UserFolder::Temp)},
+      *store_, *overlay_, *exchange_, pictures_);
+  exchange_->importLabel().onClick = [this] { browserImport_->open(); };
   keyboard_ = std::make_unique<features::Keyboard>(
       features::Keyboard::Parts{*main_, busy_, *interaction_, *breadcrumb_, *overlay_, *search_, *searchBox_});
   features::HotKey::Hooks hotKeyHooks;

@@ -17,6 +17,7 @@
 #include "canvas/animation_box.h"
 #include "features/about.h"
 #include "features/backup_page.h"
+#include "features/browser_import.h"
 #include "features/breadcrumb.h"
 #include "features/category_panel.h"
 #include "features/docking.h"
@@ -60,6 +61,9 @@ struct Settings {
   int connectTimeoutMs = 3000;
   std::string productLabel = "Linkhoard v1.6";
   std::string productSite = LH_PRODUCT_SITE;  // opened by the about page's text
+  // Where the browsers' databases are copied to be read (the temporary
+  // folder's disk); none: the program's own file system.
+  text::FileSystem* scratchDisk = nullptr;
 };
 
 using features::fontA;
@@ -105,6 +109,7 @@ class Application {
   features::RecycleBin& recycleBin() { return *recycleBin_; }
   features::Exchange& exchange() { return *exchange_; }
   features::BackupPage& backupPage() { return *backupPage_; }
+  features::BrowserImport& browserImport() { return *browserImport_; }
   ui::EditControl& searchBox() { return *searchBox_; }
   BrowserChoice& browser() { return *browser_; }
   ui::Busy& busy() { return busy_; }
@@ -200,6 +205,7 @@ class Application {
   std::unique_ptr<features::RecycleBin> recycleBin_;
   std::unique_ptr<features::Exchange> exchange_;
   std::unique_ptr<features::BackupPage> backupPage_;
+  std::unique_ptr<features::BrowserImport> browserImport_;
   std::unique_ptr<features::Keyboard> keyboard_;
   std::unique_ptr<features::Accessibility> accessibility_;
   std::unique_ptr<features::HotKey> hotKey_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "browsers/tree.h"
 #include "store/bookmark_file.h"
@@ -30,5 +31,15 @@ struct TreeDates {
 [[nodiscard]] store::ImportCounts addBrowserTree(store::BookmarkStore& store, const Tree& tree,
                                                  const std::string& category, const TreeDates& dates,
                                                  const std::function<void(int percent)>& progress = {});
+
+// Several profiles at once, each into its category, written in one store
+// file.
+struct ProfileTree {
+  const Tree* tree;
+  std::string category;
+};
+[[nodiscard]] store::ImportCounts addBrowserTrees(store::BookmarkStore& store, const std::vector<ProfileTree>& trees,
+                                                  const TreeDates& dates,
+                                                  const std::function<void(int percent)>& progress = {});
 
 }  // namespace lh::browsers

@@ -106,25 +106,38 @@ void Exchange::importBookmarks() {
 }
 
 bool Exchange::addBookmarkFile(const std::function<std::optional<std::string>()>& bytesOf, const Showing& showing) {
+  return addBookmarks(
+      [&]() -> std::optional<Addition> {
+        auto bytes = bytesOf();
+        if (!bytes) return std::nullopt;
+        return [this, bytes = std::move(*bytes)](const std::function<void(int)>& progress) {
+          return store::importBookmarkFile(store_, bytes, progress);
+        };
+      },
+      showing);
+}
+
+bool Exchange::addBookmarks(const std::function<std::optional<Addition>()>& read, const Showing& showing) {
   if (importing_ || busy_.busy()) return false;
   importing_ = true;
   bool imported = false;
   {
-    // The import lets messages through once per line: the list and the
+    // The import lets messages through once per step: the list and the
     // header take no input, and every change from the window waits, until
     // it is done.
     ui::Busy::Scope scope(&busy_);
     pages_.show(showing.page);
     LabelProgress progress(*showing.status, main_, platform_, showing.working);
     progress.show(showing.working);
-    const auto bytes = bytesOf();
-    // The compaction lets messages through too, but the percentage shown is
-    // the file's lines read: until they start, the page says "导入...".
-    Pumping compacting(platform_);
-    if (hooks_.beforeMassChange) hooks_.beforeMassChange();
-    if (store_.compact(&compacting) && hooks_.renumbered) hooks_.renumbered();
-    imported =
-        bytes && store::importBookmarkFile(store_, *bytes, [&progress](int percent) { progress.progress(percent); }).saved;
+    const std::optional<Addition> add = read();
+    if (add) {
+      // The compaction lets messages through too, but the percentage shown
+      // is the addition's: until it starts, the page says "导入...".
+      Pumping compacting(platform_);
+      if (hooks_.beforeMassChange) hooks_.beforeMassChange();
+      if (store_.compact(&compacting) && hooks_.renumbered) hooks_.renumbered();
+      imported = (*add)([&progress](int percent) { progress.progress(percent); }).saved;
+    }
     showing.status->setCaption(imported ? showing.done : showing.failed);
   }
   importing_ = false;

@@ -13,6 +13,7 @@
 #include "features/look.h"
 #include "features/overlay_pages.h"
 #include "platform/platform.h"
+#include "store/bookmark_file.h"
 #include "store/bookmark_store.h"
 #include "text/filesystem.h"
 #include "ui/busy.h"
@@ -58,6 +59,11 @@ class Exchange {
   // `bytesOf` gives the file once the page shows (nullopt: unreadable).
   // False when nothing was added, or when an addition is already running.
   bool addBookmarkFile(const std::function<std::optional<std::string>()>& bytesOf, const Showing& showing);
+  // The same for any source: `read` runs once the page shows and gives what
+  // adds the bookmarks (after the copy and the compaction), with the
+  // percentage it reports; nothing when the source could not be read.
+  using Addition = std::function<store::ImportCounts(const std::function<void(int percent)>& progress)>;
+  bool addBookmarks(const std::function<std::optional<Addition>()>& read, const Showing& showing);
   bool importing() const { return importing_; }
 
   ui::Label& status() { return *status_; }        // 标签2

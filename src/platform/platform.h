@@ -358,6 +358,10 @@ class Platform : public ForeignWindows {
   // The user's desktop directory (GBK) with a trailing "\"; empty when the
   // system has none.
   virtual std::string desktopFolder() = 0;
+  // The user's folders where programs keep their data, and for temporary
+  // files (GBK, no trailing "\"); empty when the system has none.
+  enum class UserFolder { LocalAppData, RoamingAppData, Temp };
+  virtual std::string userFolder(UserFolder which) = 0;
 
   // ------------------------------------------------------------ sends to other programs
   // Every message the program sends to another program's window (textOf's

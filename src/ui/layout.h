@@ -45,6 +45,10 @@ inline constexpr Place kBackupLabel{100, 12, 30, 14};
 // under the last row.
 inline constexpr int kBackupRowsTop = 44, kBackupRowHeight = 20, kBackupRows = 12;
 inline constexpr int kBackupStatusTop = kBackupRowsTop + kBackupRows * kBackupRowHeight + 6;
+// The browser import page: its rows of profiles under the first line, and
+// its status line under the last row.
+inline constexpr int kBrowserRowsTop = 44, kBrowserRowHeight = 20, kBrowserRows = 10;
+inline constexpr int kBrowserStatusTop = kBrowserRowsTop + (kBrowserRows + 1) * kBrowserRowHeight + 6;
 // The search box 查找编辑框 in the header.
 inline constexpr Place kSearchBox{146, 121, 147, 16};
 

@@ -323,6 +323,12 @@ class SimPlatform : public Platform {
   Http& http() override { return web; }
   std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
   std::string desktopFolder() override { return desktop; }
+  std::string localAppData = "C:\\Users\\user\\AppData\\Local";
+  std::string roamingAppData = "C:\\Users\\user\\AppData\\Roaming";
+  std::string tempFolder = "C:\\Users\\user\\AppData\\Local\\Temp";
+  std::string userFolder(UserFolder which) override {
+    return which == UserFolder::LocalAppData ? localAppData : which == UserFolder::RoamingAppData ? roamingAppData : tempFolder;
+  }
 
  private:
   friend class SimWindow;

@@ -75,4 +75,20 @@ std::string desktopDirectory() {
   return narrow(w);
 }
 
+std::string userDirectory(Platform::UserFolder which) {
+  wchar_t path[MAX_PATH + 1] = {};
+  std::wstring w;
+  if (which == Platform::UserFolder::Temp) {
+    const DWORD n = GetTempPathW(MAX_PATH + 1, path);
+    if (n == 0 || n > MAX_PATH) return {};
+    w = path;
+  } else {
+    const int id = which == Platform::UserFolder::LocalAppData ? CSIDL_LOCAL_APPDATA : CSIDL_APPDATA;
+    if (FAILED(SHGetFolderPathW(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+    w = path;
+  }
+  while (!w.empty() && w.back() == L'\\') w.pop_back();
+  return narrow(w);
+}
+
 }  // namespace lh::platform::win32

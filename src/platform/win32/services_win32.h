@@ -8,6 +8,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/http.h"
+#include "platform/platform.h"
 
 namespace lh::platform::win32 {
 
@@ -19,5 +20,7 @@ std::optional<std::string> showFileDialog(const FileDialogRequest& request);
 
 // The shell's desktop directory with a trailing "\".
 std::string desktopDirectory();
+// The user's data or temporary folder (GBK, no trailing "\").
+std::string userDirectory(Platform::UserFolder which);
 
 }  // namespace lh::platform::win32

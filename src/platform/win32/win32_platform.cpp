@@ -220,6 +220,7 @@ class Platform32 : public Win32Platform {
   Http& http() override { return *http_; }
   std::optional<std::string> chooseFile(const FileDialogRequest& request) override { return showFileDialog(request); }
   std::string desktopFolder() override { return desktopDirectory(); }
+  std::string userFolder(UserFolder which) override { return userDirectory(which); }
 
  private:
   struct Timer {
