@@ -1,0 +1,94 @@
+// Any bytes as a browser's files: as a Chromium "Bookmarks" file read into
+// a tree, which goes into a small store whose file then loads back the same,
+// a second time adding nothing; and as a "Local State" and a Firefox
+// profiles.ini, from which the profiles are found. The first byte chooses.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "browsers/chromium.h"
+#include "browsers/into_store.h"
+#include "browsers/profiles.h"
+#include "text/memory_filesystem.h"
+
+using namespace lh;
+
+namespace {
+
+constexpr const char* kStore = "D:\\data\\udb";
+constexpr const char* kLog = "D:\\data\\bein";
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+std::string fixedEntries() {
+  std::string file;
+  for (int i = 1; i <= store::kLastFixedEntry; ++i) {
+    store::Entry e;
+    e.title = "fixed" + std::to_string(i);
+    e.url = "u";
+    file += store::serializeLine(e) + "\r\n";
+  }
+  return file;
+}
+
+void asBookmarks(std::string_view bytes) {
+  std::string error;
+  const auto tree = browsers::readChromiumBookmarks(bytes, error);
+  if (!tree) {
+    check(!error.empty());
+    return;
+  }
+  for (const browsers::Node& n : tree->nodes()) check(n.parent < static_cast<int>(tree->nodes().size()));
+  text::MemoryFileSystem fs;
+  fs.files[kStore] = fixedEntries();
+  store::BookmarkStore s(fs, kStore, kLog);
+  s.load();
+  int last = -1;
+  const browsers::TreeDates dates{[](std::int64_t micros) { return 25569.0 + static_cast<double>(micros) / 86400e6; },
+                                  46000.0};
+  const store::ImportCounts first = browsers::addBrowserTree(s, *tree, "Fuzz", dates, [&](int percent) {
+    check(percent > last && percent <= 100);
+    last = percent;
+  });
+  check(first.saved);
+  check(first.links + first.duplicates <= tree->links());
+  store::BookmarkStore again(fs, kStore, kLog);
+  again.load();
+  check(again.count() == s.count());
+  for (store::EntryId id = 1; id <= s.count(); ++id) check(again.line(id) == s.line(id));
+  // The same profile again: nothing new.
+  const int before = s.count();
+  const store::ImportCounts second = browsers::addBrowserTree(s, *tree, "Fuzz", dates);
+  check(second.links == 0);
+  check(s.count() == before || second.folders > 0);
+}
+
+void asProfileLists(std::string_view bytes) {
+  text::MemoryFileSystem fs;
+  const std::string local = "C:\\L", roaming = "C:\\R";
+  const std::string userData = local + "\\Google\\Chrome\\User Data";
+  fs.directories.insert(userData);
+  fs.files[userData + "\\Local State"] = std::string(bytes);
+  fs.files[userData + "\\Default\\Bookmarks"] = "{}";
+  fs.files[roaming + "\\Mozilla\\Firefox\\profiles.ini"] = std::string(bytes);
+  for (const browsers::Profile& p : browsers::findProfiles(fs, {local, roaming})) {
+    check(!p.browser.empty() && !p.name.empty() && !p.folder.empty());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (data[0] & 1) {
+    asProfileLists(bytes);
+  } else {
+    asBookmarks(bytes);
+  }
+  return 0;
+}
