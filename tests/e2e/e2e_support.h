@@ -19,7 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "store/bookmark_store.h"
 #include "store/codec.h"
+#include "text/memory_filesystem.h"
 #include "ui/layout.h"
 
 namespace lh::e2e {
@@ -363,6 +365,40 @@ inline int differing(const std::vector<std::uint32_t>& a, const std::vector<std:
 inline std::vector<lh::store::LogRecord> logRecords(const std::wstring& data) {
   return lh::store::decodeLog(readFile(data + L"\\bein"));
 }
+
+// Pages of the overlay hold a white box 60 pixels below the overlay, which
+// starts 160 below the window's top. The middle of row `i` of such a page
+// whose rows start at `rowsTop` in the box, on the screen.
+inline int pageRowY(const RECT& main, int rowsTop, int rowHeight, int i) {
+  return main.top + 160 + 60 + rowsTop + i * rowHeight + 8;
+}
+
+// Waits until such a page shows, with text in each of its first `rows` rows.
+inline bool waitForPageRows(const RECT& main, int rowsTop, int rowHeight, int rows) {
+  const auto white = [](std::uint32_t px) { return (px & 0xFFFFFF) == 0xFFFFFF; };
+  return waitUntil(
+      [&] {
+        const auto blank = grab(kLeft + 20, main.top + 160 + 60 + 2, 200, 4);
+        if (!std::all_of(blank.begin(), blank.end(), white)) return false;
+        for (int i = 0; i < rows; ++i) {
+          const auto row = grab(kLeft + 20, pageRowY(main, rowsTop, rowHeight, i) - 8, 250, 16);
+          if (std::count_if(row.begin(), row.end(), [&](std::uint32_t px) { return !white(px); }) <= 40) return false;
+        }
+        return true;
+      },
+      kWaitMs);
+}
+
+// The store as the program's files hold it (read while it is not running).
+struct SavedStore {
+  lh::text::MemoryFileSystem fs;
+  lh::store::BookmarkStore store{fs, "udb", "bein"};
+  explicit SavedStore(const std::wstring& data) {
+    fs.files["udb"] = readFile(data + L"\\udb");
+    if (fileExists(data + L"\\bein")) fs.files["bein"] = readFile(data + L"\\bein");
+    store.load();
+  }
+};
 
 // The texts of a window's child controls (a message box's text among them).
 inline std::vector<std::wstring> childTexts(HWND w) {

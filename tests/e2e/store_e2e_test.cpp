@@ -119,33 +119,17 @@ TEST_F(EndToEnd, AChangeTheHeldLogCannotTakeIsToldOfAndWrittenAtTheExit) {
   CloseHandle(holder);
   p.stop();
   // The visit reached the files once, at the exit.
-  lh::text::MemoryFileSystem saved;
-  saved.files["udb"] = readFile(data + L"\\udb");
-  if (fileExists(data + L"\\bein")) saved.files["bein"] = readFile(data + L"\\bein");
-  lh::store::BookmarkStore s(saved, "udb", "bein");
-  s.load();
-  EXPECT_EQ(s.entry(11).visitCount, 1);
+  EXPECT_EQ(SavedStore(data).store.entry(11).visitCount, 1);
 }
 
 // The middle of row `i` of the backup page, on the screen.
 int rowOfBackupPage(const RECT& main, int i) {
-  return main.top + 160 + 60 + layout::kBackupRowsTop + i * layout::kBackupRowHeight + 8;
+  return pageRowY(main, layout::kBackupRowsTop, layout::kBackupRowHeight, i);
 }
 
 // Waits until the backup page (its white box) shows `rows` rows of text.
 bool waitForBackupPage(const RECT& main, int rows) {
-  const auto white = [](std::uint32_t px) { return (px & 0xFFFFFF) == 0xFFFFFF; };
-  return waitUntil(
-      [&] {
-        const auto blank = grab(kLeft + 20, main.top + 160 + 60 + 2, 200, 4);
-        if (!std::all_of(blank.begin(), blank.end(), white)) return false;
-        for (int i = 0; i < rows; ++i) {
-          const auto row = grab(kLeft + 20, rowOfBackupPage(main, i) - 8, 250, 16);
-          if (std::count_if(row.begin(), row.end(), [&](std::uint32_t px) { return !white(px); }) <= 40) return false;
-        }
-        return true;
-      },
-      kWaitMs);
+  return waitForPageRows(main, layout::kBackupRowsTop, layout::kBackupRowHeight, rows);
 }
 
 // The day's copies in data\backup.
@@ -235,10 +219,8 @@ TEST_F(EndToEnd, ADamagedBackupSaysSoAndChangesNothingAndAnEmptyOneGivesAnEmptyC
   const std::string category = "\xbb\xd6\xb8\xb4 2026-01-01";  // 恢复 2026-01-01
   ASSERT_TRUE(waitUntil([&] { return readFile(data + L"\\udb").find(category) != std::string::npos; }, kSlowWaitMs));
   p.stop();
-  lh::text::MemoryFileSystem saved;
-  saved.files["udb"] = readFile(data + L"\\udb");
-  lh::store::BookmarkStore s(saved, "udb", "bein");
-  s.load();
+  const SavedStore saved(data);
+  const lh::store::BookmarkStore& s = saved.store;
   const auto root = s.members(1);
   const auto restored = std::find_if(root.begin(), root.end(), [&](lh::store::EntryId id) {
     return s.isCategory(id) && s.entry(id).title == category;
