@@ -12,95 +12,151 @@ namespace lh::browsers {
 
 namespace {
 
-using nlohmann::json;
-
-// A Chromium time: microseconds since 1601 as a decimal string (or, in files
-// some tools write, a number); anything else, or "0", is unset.
-std::int64_t timeOf(const json& node, const char* key) {
-  const auto it = node.find(key);
-  if (it == node.end()) return 0;
+// A Chromium time: microseconds since 1601 as a decimal string ("0" and
+// anything else: unset).
+std::int64_t timeOf(const std::string& s) {
   std::int64_t v = 0;
-  if (it->is_string()) {
-    const std::string& s = it->get_ref<const std::string&>();
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return 0;
-  } else if (it->is_number_integer()) {
-    v = it->get<std::int64_t>();
-  } else {
-    return 0;
-  }
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return 0;
   return microsSince1970Of1601(v);
 }
 
-std::string stringOf(const json& node, const char* key) {
-  const auto it = node.find(key);
-  return it != node.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+// Builds the tree as the parser reads the file, with no document in memory
+// (a file of 100,000 bookmarks is tens of megabytes). Chromium writes a
+// folder's "children" before its name, so a folder's node is made when its
+// list starts and named when its object ends.
+class Builder : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit Builder(Tree& tree) : tree_(tree) {}
 
-bool isFolder(const json& node) {
-  const std::string type = stringOf(node, "type");
-  if (!type.empty()) return type == "folder";
-  const auto children = node.find("children");
-  return children != node.end() && children->is_array();
-}
+  bool sawRoots() const { return sawRoots_; }
+  bool wasObject() const { return wasObject_; }
 
-// Adds the members of `folder` (a JSON folder node) under `parent`, at any
-// depth, without recursion.
-void addMembers(Tree& tree, const json& folder, int parent) {
-  struct Level {
-    const json* children;
-    std::size_t next;
-    int parent;
-  };
-  const auto childrenOf = [](const json& node) -> const json* {
-    const auto it = node.find("children");
-    return it != node.end() && it->is_array() ? &*it : nullptr;
-  };
-  std::vector<Level> stack;
-  if (const json* c = childrenOf(folder)) stack.push_back({c, 0, parent});
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.next >= level.children->size()) {
-      stack.pop_back();
-      continue;
-    }
-    const json& node = (*level.children)[level.next++];
-    if (!node.is_object()) continue;
-    const int into = level.parent;  // (the push below may move `level`)
-    if (isFolder(node)) {
-      const int f = tree.addFolder(into, stringOf(node, "name"), timeOf(node, "date_added"));
-      if (const json* c = childrenOf(node)) stack.push_back({c, 0, f});
-    } else if (stringOf(node, "type") == "url" || node.contains("url")) {
-      const std::string url = stringOf(node, "url");
-      if (url.empty()) continue;
-      tree.addLink(into, stringOf(node, "name"), url, timeOf(node, "date_added"), timeOf(node, "date_last_used"));
-    }
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t v) override { return number(v); }
+  bool number_unsigned(number_unsigned_t v) override {
+    return number(v > static_cast<number_unsigned_t>(INT64_MAX) ? 0 : static_cast<std::int64_t>(v));
   }
-}
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool string(string_t& v) override {
+    if (stack_.empty() || stack_.back().kind != Kind::Node) return true;
+    Level& n = stack_.back();
+    if (key_ == "type") n.type = v;
+    else if (key_ == "name") n.name = v;
+    else if (key_ == "url") n.url = v, n.hasUrl = true;
+    else if (key_ == "date_added") n.added = timeOf(v);
+    else if (key_ == "date_last_used") n.lastUsed = timeOf(v);
+    return true;
+  }
+  bool key(string_t& k) override {
+    key_ = k;
+    return true;
+  }
+  bool start_object(std::size_t) override {
+    Level l;
+    if (stack_.empty()) {
+      l.kind = Kind::Document;
+      wasObject_ = true;
+    } else if (stack_.back().kind == Kind::Document && key_ == "roots") {
+      l.kind = Kind::Roots;
+      sawRoots_ = true;
+    } else if (stack_.back().kind == Kind::Roots) {
+      const auto shown = rootTitle(key_);
+      if (shown.empty()) {
+        l.kind = Kind::Skip;  // not a root the browser shows (Vivaldi's trash)
+      } else {
+        l.kind = Kind::Node;
+        l.root = true;
+        l.name = shown;
+        l.parent = 0;
+      }
+    } else if (stack_.back().kind == Kind::Children) {
+      l.kind = Kind::Node;
+      l.parent = stack_.back().folder;
+    }
+    stack_.push_back(std::move(l));
+    key_.clear();
+    return true;
+  }
+  bool end_object() override {
+    Level n = std::move(stack_.back());
+    stack_.pop_back();
+    if (n.kind != Kind::Node) return true;
+    if (n.folder >= 0) {
+      Node& f = tree_.node(n.folder);
+      if (!n.root) f.title = std::move(n.name);
+      f.added = n.added;
+      // A root holding nothing is left out.
+      if (n.root && n.folder == static_cast<int>(tree_.nodes().size()) - 1) tree_.dropLast();
+    } else if (n.type == "folder") {
+      if (!n.root) tree_.addFolder(n.parent, std::move(n.name), n.added);
+    } else if ((n.type == "url" || (n.type.empty() && n.hasUrl)) && !n.url.empty()) {
+      tree_.addLink(n.parent, std::move(n.name), std::move(n.url), n.added, n.lastUsed);
+    }
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    Level l;
+    if (!stack_.empty() && stack_.back().kind == Kind::Node && key_ == "children" && stack_.back().folder < 0 &&
+        (stack_.back().type.empty() || stack_.back().type == "folder")) {
+      Level& n = stack_.back();
+      n.folder = tree_.addFolder(n.parent, n.root ? n.name : std::string(), n.added);
+      l.kind = Kind::Children;
+      l.folder = n.folder;
+    }
+    stack_.push_back(std::move(l));
+    return true;
+  }
+  bool end_array() override {
+    stack_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  enum class Kind { Skip, Document, Roots, Node, Children };
+  struct Level {
+    Kind kind = Kind::Skip;
+    int parent = 0;   // nodes: the folder they are in
+    int folder = -1;  // a folder node's index once its list began; a list's folder
+    bool root = false, hasUrl = false;
+    std::string type, name, url;
+    std::int64_t added = 0, lastUsed = 0;
+  };
+
+  static std::string rootTitle(const std::string& key) {
+    if (key == "bookmark_bar") return utf8(u8"书签栏");
+    if (key == "other") return utf8(u8"其他书签");
+    if (key == "synced") return utf8(u8"移动设备书签");
+    return {};
+  }
+  bool number(std::int64_t v) {
+    if (stack_.empty() || stack_.back().kind != Kind::Node) return true;
+    if (key_ == "date_added") stack_.back().added = microsSince1970Of1601(v);
+    if (key_ == "date_last_used") stack_.back().lastUsed = microsSince1970Of1601(v);
+    return true;
+  }
+
+  Tree& tree_;
+  std::vector<Level> stack_;
+  std::string key_;
+  bool sawRoots_ = false, wasObject_ = false;
+};
 
 }  // namespace
 
 std::optional<Tree> readChromiumBookmarks(std::string_view text, std::string& error) {
-  const json doc = json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  Tree tree;
+  Builder builder(tree);
+  if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder) || !builder.wasObject()) {
     error = "书签文件已损坏";
     return std::nullopt;
   }
-  const auto roots = doc.find("roots");
-  if (roots == doc.end() || !roots->is_object()) {
+  if (!builder.sawRoots()) {
     error = "书签文件里没有书签";
     return std::nullopt;
-  }
-  Tree tree;
-  const std::pair<const char*, std::string> shown[] = {
-      {"bookmark_bar", utf8(u8"书签栏")}, {"other", utf8(u8"其他书签")}, {"synced", utf8(u8"移动设备书签")}};
-  for (const auto& [key, title] : shown) {
-    const auto root = roots->find(key);
-    if (root == roots->end() || !root->is_object()) continue;
-    const std::size_t before = tree.nodes().size();
-    const int f = tree.addFolder(0, title, timeOf(*root, "date_added"));
-    addMembers(tree, *root, f);
-    if (tree.nodes().size() == before + 1) tree.dropLast();
   }
   return tree;
 }

@@ -474,13 +474,16 @@ void BookmarkAdder::closeFolder() {
 
 bool BookmarkAdder::addLink(std::string title, std::string address, double added, double lastVisit,
                             std::int32_t visits) {
-  title = settledTitle(std::move(title));
+  // (The address first: a second import is mostly duplicates, whose titles
+  // need no cleaning.)
   if (title.empty()) return false;
   address = settledAddress(std::move(address));
   if (addresses_.contains(address)) {
     ++counts_.duplicates;
     return false;
   }
+  title = settledTitle(std::move(title));
+  if (title.empty()) return false;
   addresses_.insert(address);
   const Level into = parent();
   const EntryId id = store_.newEntry();
