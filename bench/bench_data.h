@@ -5,8 +5,10 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace lh::bench {
 
@@ -15,6 +17,11 @@ inline double nowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+inline double medianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 class BookmarkMaker {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "bench_store.h"
 #include "browsers/into_store.h"
 #include "browsers/profiles.h"
 #include "store/codec.h"
@@ -31,23 +32,9 @@ using namespace lh;
 namespace {
 
 constexpr int kLinks = 100000, kFolders = 2000;
+using bench::fixedEntriesFile;
+using bench::medianOf;
 using bench::nowMs;
-
-double medianOf(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-std::string fixedEntriesFile() {
-  std::string file;
-  for (int i = 1; i <= store::kLastFixedEntry; ++i) {
-    store::Entry e;
-    e.title = "fixed" + std::to_string(i);
-    e.members() = "u";
-    file += store::serializeLine(e) + "\r\n";
-  }
-  return file;
-}
 
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "bench_store.h"
 #include "store/bookmark_file.h"
 #include "store/codec.h"
 #include "store/members.h"
@@ -29,26 +30,11 @@ namespace {
 
 constexpr int kLinks = 100000;
 
+using bench::fixedEntriesFile;
+using bench::medianOf;
 using bench::nowMs;
 
 bench::BookmarkMaker maker;
-
-double medianOf(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// A store file of the ten fixed entries, all empty categories.
-std::string fixedEntriesFile() {
-  std::string file;
-  for (int i = 1; i <= store::kLastFixedEntry; ++i) {
-    store::Entry e;
-    e.title = "fixed" + std::to_string(i);
-    e.members() = "u";
-    file += store::serializeLine(e) + "\r\n";
-  }
-  return file;
-}
 
 // 100,000 bookmarks (a third of them visited) in 2,000 categories nested at
 // random under the root, and 1,000 separators; saved to `path`.

@@ -24,18 +24,6 @@ namespace {
 constexpr const char* kStore = "D:\\data\\udb";
 constexpr const char* kLog = "D:\\data\\bein";
 
-// The ten fixed entries, all empty categories.
-std::string fixedEntries() {
-  std::string file;
-  for (int i = 1; i <= store::kLastFixedEntry; ++i) {
-    store::Entry e;
-    e.title = "fixed" + std::to_string(i);
-    e.url = "u";
-    file += store::serializeLine(e) + "\r\n";
-  }
-  return file;
-}
-
 void check(bool ok) {
   if (!ok) std::abort();
 }
@@ -125,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string file = store::exportBookmarkFile(a);
   text::MemoryFileSystem fsB;
-  fsB.files[kStore] = fixedEntries();
+  fsB.files[kStore] = fuzz::fixedEntries();
   store::BookmarkStore b(fsB, kStore, kLog);
   b.load();
   const store::ImportCounts n = store::importBookmarkFile(b, file);

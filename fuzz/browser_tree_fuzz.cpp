@@ -11,6 +11,7 @@
 #include "browsers/chromium.h"
 #include "browsers/into_store.h"
 #include "browsers/profiles.h"
+#include "store_fuzz.h"
 #include "text/memory_filesystem.h"
 
 using namespace lh;
@@ -24,17 +25,6 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-std::string fixedEntries() {
-  std::string file;
-  for (int i = 1; i <= store::kLastFixedEntry; ++i) {
-    store::Entry e;
-    e.title = "fixed" + std::to_string(i);
-    e.url = "u";
-    file += store::serializeLine(e) + "\r\n";
-  }
-  return file;
-}
-
 void asBookmarks(std::string_view bytes) {
   std::string error;
   const auto tree = browsers::readChromiumBookmarks(bytes, error);
@@ -44,7 +34,7 @@ void asBookmarks(std::string_view bytes) {
   }
   for (const browsers::Node& n : tree->nodes()) check(n.parent < static_cast<int>(tree->nodes().size()));
   text::MemoryFileSystem fs;
-  fs.files[kStore] = fixedEntries();
+  fs.files[kStore] = fuzz::fixedEntries();
   store::BookmarkStore s(fs, kStore, kLog);
   s.load();
   int last = -1;

@@ -25,6 +25,18 @@ inline std::string seedStore() {
   return file;
 }
 
+// The ten fixed entries, all empty categories.
+inline std::string fixedEntries() {
+  std::string file;
+  for (int i = 1; i <= store::kLastFixedEntry; ++i) {
+    store::Entry e;
+    e.title = "fixed" + std::to_string(i);
+    e.url = "u";
+    file += store::serializeLine(e) + "\r\n";
+  }
+  return file;
+}
+
 inline std::vector<std::string> linesOf(const store::BookmarkStore& s) {
   std::vector<std::string> lines;
   for (store::EntryId id = 1; id <= s.count(); ++id) lines.emplace_back(s.line(id));

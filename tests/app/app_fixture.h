@@ -46,6 +46,19 @@ class StartUp : public ::testing::Test {
     app->startUp();
   }
   SimWindow& host(ui::Window& w) { return static_cast<SimWindow&>(w.host()); }
+  // A real click (down and up) on a label of the main window.
+  void clickLabel(ui::Label& l) {
+    const ui::Rect r = l.windowRect();
+    host(app->mainWindow()).click(r.left + 3, r.top + 3);
+  }
+  // The root's members that are categories titled `title`.
+  std::vector<store::EntryId> categoriesTitled(const std::string& title) {
+    std::vector<store::EntryId> found;
+    for (store::EntryId id : app->store().members(1)) {
+      if (app->store().isCategory(id) && app->store().entry(id).title == title) found.push_back(id);
+    }
+    return found;
+  }
   std::size_t indexOf(const std::string& line) {
     const auto it = std::find(sim.journal.begin(), sim.journal.end(), line);
     EXPECT_NE(it, sim.journal.end()) << line;

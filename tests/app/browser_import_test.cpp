@@ -51,18 +51,7 @@ class BrowserImportTest : public StartUp {
     app->startUp();
     sim.advance(300);
   }
-  SimWindow& main() { return host(app->mainWindow()); }
-  void click(ui::Label& l) {
-    const ui::Rect r = l.windowRect();
-    main().click(r.left + 3, r.top + 3);
-  }
-  std::vector<store::EntryId> categoriesTitled(const std::string& title) {
-    std::vector<store::EntryId> found;
-    for (store::EntryId id : app->store().members(1)) {
-      if (app->store().isCategory(id) && app->store().entry(id).title == title) found.push_back(id);
-    }
-    return found;
-  }
+  void click(ui::Label& l) { clickLabel(l); }
   // The bookmarks below a category, at any depth, by address.
   std::map<std::string, const store::Entry*> bookmarksIn(store::EntryId category) {
     std::map<std::string, const store::Entry*> found;

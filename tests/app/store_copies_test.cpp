@@ -121,19 +121,7 @@ TEST_F(StoreCopies, ChangesTheHeldLogCouldNotTakeAreInACopyAfterTheExit) {
 
 class BackupPageTest : public StoreCopies {
  protected:
-  SimWindow& main() { return host(app->mainWindow()); }
-  void click(ui::Label& l) {
-    const ui::Rect r = l.windowRect();
-    main().click(r.left + 3, r.top + 3);
-  }
-  // The root's members that are categories titled `title`.
-  std::vector<store::EntryId> categoriesTitled(const std::string& title) {
-    std::vector<store::EntryId> found;
-    for (store::EntryId id : app->store().members(1)) {
-      if (app->store().isCategory(id) && app->store().entry(id).title == title) found.push_back(id);
-    }
-    return found;
-  }
+  void click(ui::Label& l) { clickLabel(l); }
   std::vector<std::string> urlsIn(store::EntryId category) {
     std::vector<std::string> urls;
     for (store::EntryId id : app->store().members(category)) urls.push_back(app->store().entry(id).url);

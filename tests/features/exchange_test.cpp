@@ -32,10 +32,6 @@ class Exchange : public StartUp {
     sim.advance(300);
   }
   SimWindow& main() { return host(app->mainWindow()); }
-  void clickLabel(ui::Label& l) {
-    const ui::Rect r = l.windowRect();
-    main().click(r.left + 3, r.top + 3);
-  }
   std::vector<store::EntryId> members(store::EntryId c) { return app->store().members(c); }
 };
 
