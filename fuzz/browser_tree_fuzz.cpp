@@ -1,7 +1,9 @@
 // Any bytes as a browser's files: as a Chromium "Bookmarks" file read into
 // a tree, which goes into a small store whose file then loads back the same,
-// a second time adding nothing; and as a "Local State" and a Firefox
-// profiles.ini, from which the profiles are found. The first byte chooses.
+// a second time adding nothing; as a "Local State" and a Firefox
+// profiles.ini, from which the profiles are found; and as a store file (a
+// copy among the backups) whose tree is added to a small store, which then
+// loads back the same. The first byte chooses.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -70,12 +72,31 @@ void asProfileLists(std::string_view bytes) {
   }
 }
 
+void asStoreCopy(std::string_view bytes) {
+  text::MemoryFileSystem fs;
+  fs.files[kStore] = fuzz::fixedEntries();
+  store::BookmarkStore s(fs, kStore, kLog);
+  s.load();
+  int last = -1;
+  const store::ImportCounts counts = store::addStoreTree(s, bytes, "restored", [&](int percent) {
+    check(percent > last && percent <= 100);
+    last = percent;
+  });
+  if (!counts.saved) return;
+  store::BookmarkStore again(fs, kStore, kLog);
+  again.load();
+  check(again.count() == s.count());
+  for (store::EntryId id = 1; id <= s.count(); ++id) check(again.line(id) == s.line(id));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (data[0] & 1) {
+  if (data[0] & 2) {
+    asStoreCopy(bytes);
+  } else if (data[0] & 1) {
     asProfileLists(bytes);
   } else {
     asBookmarks(bytes);

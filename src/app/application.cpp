@@ -441,7 +441,7 @@ void Application::buildRooms() {
   exchangeHooks.beforeMassChange = [this] { copyStoreBeforeMassChange(); };
   exchange_ = std::make_unique<features::Exchange>(platform_, busy_, *store_, fs_, *overlay_, *bottomBar_, *main_,
                                                    pictures_, std::move(exchangeHooks));
-  backupPage_ = std::make_unique<features::BackupPage>(platform_, fs_, paths_.dataDir, *backups_, *overlay_,
+  backupPage_ = std::make_unique<features::BackupPage>(platform_, fs_, paths_.dataDir, *backups_, *store_, *overlay_,
                                                        *bottomBar_, *exchange_, pictures_);
   // The browsers' databases are copied to the temporary folder to be read.
   browserImport_ = std::make_unique<features::BrowserImport>(

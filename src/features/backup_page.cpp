@@ -21,26 +21,24 @@ std::string backupRowText(const store::BackupCopy& c) {
          " 个分类  " + size;
 }
 
-std::string restoreFileOf(const std::string& storeBytes, const std::string& folder) {
-  text::MemoryFileSystem fs;
-  fs.files["udb"] = storeBytes;
-  store::BookmarkStore copy(fs, "udb", "bein");
-  copy.load();
-  // The copy's root tree as the export writes it, inside one more folder.
-  constexpr std::string_view kOpen = "<DL><P>", kClose = "</DL><P>";
-  const std::string tree = store::exportBookmarkFile(copy);
-  const std::size_t open = tree.find(kOpen);
-  const std::size_t close = tree.rfind(kClose);
-  const std::string inner = open == std::string::npos || close == std::string::npos || close < open
-                                ? std::string()
-                                : tree.substr(open + kOpen.size(), close - open - kOpen.size());
-  return "<DL><P>\r\n<DT><H3>" + folder + "</H3>\r\n<DL><P>" + inner + "</DL><P>\r\n</DL><P>\r\n";
+namespace {
+
+// Adds a store file's tree into a new root category, as the import adds.
+std::function<std::optional<Exchange::Addition>()> additionOf(store::BookmarkStore& store, std::string bytes,
+                                                               std::string folder) {
+  return [&store, bytes = std::move(bytes), folder = std::move(folder)]() -> std::optional<Exchange::Addition> {
+    return [&store, &bytes, &folder](const std::function<void(int)>& progress) {
+      return store::addStoreTree(store, bytes, folder, progress);
+    };
+  };
 }
 
+}  // namespace
+
 BackupPage::BackupPage(platform::Platform& platform, text::FileSystem& fs, std::string dataDir,
-                       store::Backups& backups, OverlayPages& pages, ui::Control& bottomBar, Exchange& exchange,
-                       Pictures& pictures)
-    : fs_(fs), dataDir_(std::move(dataDir)), backups_(backups), pages_(pages), exchange_(exchange) {
+                       store::Backups& backups, store::BookmarkStore& store, OverlayPages& pages,
+                       ui::Control& bottomBar, Exchange& exchange, Pictures& pictures)
+    : fs_(fs), dataDir_(std::move(dataDir)), backups_(backups), store_(store), pages_(pages), exchange_(exchange) {
   auto& raster = platform.textRasterizer();
   open_ = &addLabel(bottomBar, "标签备份", "备份", 0x808080, boundsOf(layout::kBackupLabel), raster);
   open_->onClick = [this] { show(); };
@@ -93,9 +91,8 @@ bool BackupPage::restoreConflict(const store::ConflictCopy& copy) {
     status_->setCaption(copy.shownName() + " 无法读取，未作修改");
     return false;
   }
-  const std::string file = restoreFileOf(*bytes, "冲突副本 " + copy.shownName());
-  if (!exchange_.addBookmarkFile([&file] { return std::optional<std::string>(file); },
-                                 {OverlayPages::Backups, status_, "恢复...", "恢复成功", "恢复失败"})) {
+  if (!exchange_.addBookmarks(additionOf(store_, *bytes, "冲突副本 " + copy.shownName()),
+                              {OverlayPages::Backups, status_, "恢复...", "恢复成功", "恢复失败"})) {
     return false;
   }
   // Restored: out of the data folder, kept among the backups.
@@ -116,9 +113,8 @@ bool BackupPage::restore(int row) {
     status_->setCaption(copy.date() + " 的备份已损坏，未作修改");
     return false;
   }
-  const std::string file = restoreFileOf(*bytes, "恢复 " + copy.date());
-  return exchange_.addBookmarkFile([&file] { return std::optional<std::string>(file); },
-                                   {OverlayPages::Backups, status_, "恢复...", "恢复成功", "恢复失败"});
+  return exchange_.addBookmarks(additionOf(store_, *bytes, "恢复 " + copy.date()),
+                                {OverlayPages::Backups, status_, "恢复...", "恢复成功", "恢复失败"});
 }
 
 }  // namespace lh::features

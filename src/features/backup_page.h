@@ -1,9 +1,10 @@
 // The way back: "备份" on the bottom bar opens a page listing the store's
 // dated copies, newest first, each with its date, its numbers of bookmarks
 // and categories, and its size. Choosing one adds its whole tree to the
-// root as a new category "恢复 YYYY-MM-DD", the addresses already saved
-// skipped, exactly as an import adds a bookmark file: nothing is removed or
-// replaced. A copy that does not unpack says so and changes nothing.
+// root as a new category "恢复 YYYY-MM-DD" (what its recycle bin held in a
+// folder "回收站" inside), the addresses already saved skipped, as an
+// import adds a bookmark file: nothing is removed or replaced; the
+// bookmarks keep their notes, dates and visits. A copy that does not unpack says so and changes nothing.
 // Conflict copies that sync tools left in the data folder come first, as
 // "冲突副本" rows, restored the same way into "冲突副本 NAME"; a restored one
 // moves into the backup folder.
@@ -24,14 +25,12 @@ namespace lh::features {
 
 // "2026-12-10  1234 个书签  56 个分类  1.2 MB"; a damaged copy "… 已损坏".
 std::string backupRowText(const store::BackupCopy& c);
-// The bookmark file that adds a store file's root tree under one folder
-// named `folder`.
-std::string restoreFileOf(const std::string& storeBytes, const std::string& folder);
 
 class BackupPage {
  public:
   BackupPage(platform::Platform& platform, text::FileSystem& fs, std::string dataDir, store::Backups& backups,
-             OverlayPages& pages, ui::Control& bottomBar, Exchange& exchange, Pictures& pictures);
+             store::BookmarkStore& store, OverlayPages& pages, ui::Control& bottomBar, Exchange& exchange,
+             Pictures& pictures);
 
   void show();
   // Adds copy `row` (0: the newest shown) to the root; false when nothing
@@ -50,6 +49,7 @@ class BackupPage {
   text::FileSystem& fs_;
   std::string dataDir_;
   store::Backups& backups_;
+  store::BookmarkStore& store_;
   OverlayPages& pages_;
   Exchange& exchange_;
   ui::Label* open_ = nullptr;

@@ -1,5 +1,7 @@
 #include "store/bookmark_file.h"
 
+#include "text/memory_filesystem.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -473,7 +475,7 @@ void BookmarkAdder::closeFolder() {
 }
 
 bool BookmarkAdder::addLink(std::string title, std::string address, double added, double lastVisit,
-                            std::int32_t visits) {
+                            std::int32_t visits, std::string note) {
   // (The address first: a second import is mostly duplicates, whose titles
   // need no cleaning.)
   if (title.empty()) return false;
@@ -490,7 +492,7 @@ bool BookmarkAdder::addLink(std::string title, std::string address, double added
   Entry& e = *store_.mutableEntry(id);
   BookmarkStore::setTitle(e, std::move(title));
   BookmarkStore::setUrl(e, std::move(address));
-  e.note.clear();
+  e.note = std::move(note);
   e.parentId = into.id;
   e.scrollRow = 0;
   e.kind = kBookmark;
@@ -521,6 +523,64 @@ bool canAddBookmarks(const BookmarkStore& store) {
   // Not over changes the log could not take: should the additions' store
   // file fail too, going back to the files would lose those as well.
   return !store.loading() && !store.readOnly() && !store.unsaved() && store.isCategory(kRootCategory);
+}
+
+ImportCounts addStoreTree(BookmarkStore& store, std::string_view storeBytes, const std::string& folder,
+                          const std::function<void(int percent)>& progress) {
+  if (!canAddBookmarks(store)) return {};
+  text::MemoryFileSystem fs;
+  fs.files["udb"] = std::string(storeBytes);
+  BookmarkStore copy(fs, "udb", "bein");
+  copy.load();
+  if (!copy.isCategory(kRootCategory)) return {};
+  LineProgress report(progress, static_cast<std::size_t>(std::max(copy.count(), 1)));
+  std::size_t done = 0;
+  std::vector<char> walked(static_cast<std::size_t>(copy.count()) + 1, 0);
+  BookmarkAdder adder(store);
+  adder.openFolder(folder, 0.0, 0.0);
+  // Depth first without recursion: a category's bookmarks when it is
+  // entered, its categories after, taken from the stack in reverse (each
+  // new folder goes first in its parent's list); 0 closes a folder.
+  const auto addTree = [&](EntryId top) {
+    std::vector<EntryId> stack;
+    const auto enter = [&](EntryId c) {
+      walked[static_cast<std::size_t>(c)] = 1;
+      for (EntryId k : copy.members(c)) {
+        if (!copy.exists(k) || copy.entry(k).deleted) continue;
+        const Entry& e = copy.entry(k);
+        if (e.isCategory()) {
+          if (!walked[static_cast<std::size_t>(k)]) stack.push_back(k);
+        } else if (e.isBookmark()) {
+          static_cast<void>(adder.addLink(e.title, std::string(e.url.view()), e.added, e.lastVisit, e.visitCount,
+                                          e.note));
+          report.lineDone(++done);
+        }
+      }
+    };
+    enter(top);
+    while (!stack.empty()) {
+      const EntryId c = stack.back();
+      stack.pop_back();
+      if (c == 0) {
+        adder.closeFolder();
+        continue;
+      }
+      if (walked[static_cast<std::size_t>(c)]) continue;
+      const Entry& e = copy.entry(c);
+      adder.openFolder(e.title, e.added, e.lastVisit);
+      stack.push_back(0);
+      enter(c);
+      report.lineDone(++done);
+    }
+  };
+  addTree(kRootCategory);
+  if (copy.isCategory(kRecycleBin) && !copy.members(kRecycleBin).empty()) {
+    adder.openFolder("回收站", 0.0, 0.0);
+    addTree(kRecycleBin);
+    adder.closeFolder();
+  }
+  adder.closeFolder();
+  return adder.finish();
 }
 
 ImportCounts importBookmarkFile(BookmarkStore& store, std::string_view bytes,

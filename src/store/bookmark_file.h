@@ -75,7 +75,8 @@ class BookmarkAdder {
   void closeFolder();
   // A bookmark last in the current category; false when skipped (no title,
   // or an address already saved).
-  bool addLink(std::string title, std::string address, double added, double lastVisit, std::int32_t visits);
+  bool addLink(std::string title, std::string address, double added, double lastVisit, std::int32_t visits,
+               std::string note = {});
 
   // Writes the store file (saveAll) and says what was added; when that
   // fails, the store is loaded again from its files (the additions gone).
@@ -97,6 +98,15 @@ class BookmarkAdder {
   std::unordered_set<std::string> addresses_;
   ImportCounts counts_;
 };
+
+// Adds the tree of another store file (a copy among the backups) under a new
+// root category `folder`: its root's tree, and what its recycle bin holds
+// in a folder "回收站", as the import adds a bookmark file's (saved
+// addresses skipped, nothing removed), each bookmark with its note, dates
+// and visits. Written as importBookmarkFile writes; `progress` as there.
+// Nothing for bytes that load as no store.
+[[nodiscard]] ImportCounts addStoreTree(BookmarkStore& store, std::string_view storeBytes, const std::string& folder,
+                                        const std::function<void(int percent)>& progress = {});
 
 // Adds the folders and links of a bookmark file to the store under the root:
 // each folder first in its parent's list (so sub-folders come out in the

@@ -158,6 +158,44 @@ TEST_F(BackupPageTest, ACopyChosenOnThePageComesBackAsANewCategoryWithoutWhatIsS
   EXPECT_EQ(copies().size(), 2u);
 }
 
+// What a copy comes back with: each bookmark's note, dates and visits, and
+// what its bin held (the copy made before emptying a big bin is the way
+// back from that) in a folder of its own.
+TEST_F(BackupPageTest, ARestoredCopyKeepsNotesAndVisitsAndBringsItsBinBack) {
+  startAndWait();
+  sim.runWorkers();
+  const store::EntryId noted = app->store().addBookmark("Noted", "http://noted.example/", "my note", 1, 45000.5, -1);
+  ASSERT_TRUE(app->store().recordVisit(noted, 45100.25, 7));
+  const store::EntryId binned = app->store().addBookmark("Binned", "http://binned.example/", "", 1, 1.0, -1);
+  ASSERT_TRUE(app->store().moveEntries(std::to_string(binned) + "u", store::kRecycleBin, -2, false));
+  const std::string name = store::Backups(fs, kData).write(app->store().fileBytes(), sim.oleNow(), false);
+  ASSERT_FALSE(name.empty());
+  // Both gone for good.
+  ASSERT_TRUE(app->store().moveEntries(std::to_string(noted) + "u", store::kRecycleBin, -2, false));
+  ASSERT_TRUE(app->store().emptyRecycleBin());
+  click(app->backupPage().openLabel());
+  click(app->backupPage().row(0));
+  ASSERT_EQ(app->backupPage().status().caption(), "恢复成功");
+  const auto restored = categoriesTitled("恢复 " + copies()[0].date());
+  ASSERT_EQ(restored.size(), 1u);
+  const store::BookmarkStore& s = app->store();
+  const std::vector<store::EntryId> inside = s.members(restored[0]);
+  // The bin's folder first (folders come first), then the bookmarks.
+  ASSERT_FALSE(inside.empty());
+  ASSERT_TRUE(s.isCategory(inside[0]));
+  EXPECT_EQ(s.entry(inside[0]).title, "回收站");
+  ASSERT_EQ(s.members(inside[0]).size(), 1u);
+  EXPECT_EQ(s.entry(s.members(inside[0])[0]).url.view(), "http://binned.example/");
+  const auto back = std::find_if(inside.begin(), inside.end(), [&](store::EntryId k) {
+    return s.entry(k).url.view() == "http://noted.example/";
+  });
+  ASSERT_NE(back, inside.end());
+  EXPECT_EQ(s.entry(*back).note, "my note");
+  EXPECT_EQ(s.entry(*back).visitCount, 7);
+  EXPECT_DOUBLE_EQ(s.entry(*back).lastVisit, 45100.25);
+  EXPECT_DOUBLE_EQ(s.entry(*back).added, 45000.5);
+}
+
 TEST_F(BackupPageTest, ADamagedCopyChangesNothingAndAnEmptyOneGivesAnEmptyCategory) {
   fs.files[kData + "\\udb"] = fixedStore(0);
   startAndWait();
