@@ -1,5 +1,6 @@
 #include "features/backup_page.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "store/bookmark_file.h"
@@ -54,7 +55,10 @@ BackupPage::BackupPage(platform::Platform& platform, text::FileSystem& fs, std::
     rows_.push_back(&row);
   }
   status_ = &addLabel(box, "标签备份状态", "", 0x515151,
-                      {20, layout::kBackupStatusTop, 300, 16}, raster);
+                      {20, layout::kBackupStatusTop, 200, 16}, raster);
+  older_ = &addLabel(box, "标签备份更早", "更早的备份", 0xA06030, {230, layout::kBackupStatusTop, 80, 16}, raster);
+  older_->onClick = [this] { showOlder(); };
+  older_->setVisible(false);
   auto& close = box.add<ui::ImageButton>("fl图形按钮备份");
   close.setBounds(250, 10, 70, 20);
   close.setPictures(pictures(resources::Resource::CancelButton), pictures(resources::Resource::CancelButtonHover));
@@ -65,12 +69,30 @@ BackupPage::BackupPage(platform::Platform& platform, text::FileSystem& fs, std::
 
 void BackupPage::show() {
   if (exchange_.importing()) return;
+  firstCopy_ = 0;
+  allCopies_ = backups_.list();
+  showRows();
+  pages_.show(OverlayPages::Backups);
+}
+
+void BackupPage::showOlder() {
+  if (exchange_.importing()) return;
+  firstCopy_ += copies_.size();
+  if (firstCopy_ >= allCopies_.size()) firstCopy_ = 0;  // round to the newest again
+  showRows();
+}
+
+void BackupPage::showRows() {
   conflicts_ = store::findConflictCopies(fs_, dataDir_);
   constexpr auto kRows = static_cast<std::size_t>(layout::kBackupRows);
-  if (conflicts_.size() > kRows) conflicts_.resize(kRows);
-  copies_ = backups_.list();
+  // The conflict copies first, with the newest copies; further pages of
+  // older copies through "更早的备份".
+  if (conflicts_.size() > kRows - 1) conflicts_.resize(kRows - 1);
+  if (firstCopy_ > 0) conflicts_.clear();
   const std::size_t room = kRows - conflicts_.size();
-  if (copies_.size() > room) copies_.resize(room);
+  copies_.assign(allCopies_.begin() + static_cast<std::ptrdiff_t>(std::min(firstCopy_, allCopies_.size())),
+                 allCopies_.begin() + static_cast<std::ptrdiff_t>(std::min(firstCopy_ + room, allCopies_.size())));
+  older_->setVisible(allCopies_.size() > room || firstCopy_ > 0);
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     std::string text;
     if (i < conflicts_.size()) {
@@ -82,7 +104,6 @@ void BackupPage::show() {
     rows_[i]->setVisible(!text.empty());
   }
   status_->setCaption(copies_.empty() && conflicts_.empty() ? "还没有备份" : "");
-  pages_.show(OverlayPages::Backups);
 }
 
 bool BackupPage::restoreConflict(const store::ConflictCopy& copy) {

@@ -33,18 +33,22 @@ class BackupPage {
              Pictures& pictures);
 
   void show();
+  // The next page of older copies (after the oldest, the newest again).
+  void showOlder();
   // Adds copy `row` (0: the newest shown) to the root; false when nothing
   // was added.
   bool restore(int row);
 
   ui::Label& openLabel() { return *open_; }
   ui::Label& status() { return *status_; }
+  ui::Label& olderLabel() { return *older_; }
   ui::Label& row(int i) { return *rows_[static_cast<std::size_t>(i)]; }
   const std::vector<store::BackupCopy>& shownCopies() const { return copies_; }
   const std::vector<store::ConflictCopy>& shownConflicts() const { return conflicts_; }
 
  private:
   bool restoreConflict(const store::ConflictCopy& copy);
+  void showRows();
 
   text::FileSystem& fs_;
   std::string dataDir_;
@@ -54,6 +58,9 @@ class BackupPage {
   Exchange& exchange_;
   ui::Label* open_ = nullptr;
   ui::Label* status_ = nullptr;
+  ui::Label* older_ = nullptr;
+  std::vector<store::BackupCopy> allCopies_;  // newest first
+  std::size_t firstCopy_ = 0;                 // of allCopies_, the first shown
   std::vector<ui::Label*> rows_;
   std::vector<store::BackupCopy> copies_;
   std::vector<store::ConflictCopy> conflicts_;

@@ -196,6 +196,45 @@ TEST_F(BackupPageTest, ARestoredCopyKeepsNotesAndVisitsAndBringsItsBinBack) {
   EXPECT_DOUBLE_EQ(s.entry(*back).added, 45000.5);
 }
 
+// Every copy kept can be chosen: the page shows the newest, and "更早的备份"
+// pages through the older ones, round to the newest again.
+TEST_F(BackupPageTest, EveryKeptCopyCanBeChosenPageByPage) {
+  startAndWait();
+  sim.runWorkers();
+  // A year of daily changes before today: fifteen days and twelve months
+  // kept, more than two pages.
+  fs.directories.erase(kData + "\\backup");
+  for (const std::string& f : fs.filesIn(kData + "\\backup")) fs.remove(kData + "\\backup\\" + f);
+  store::Backups backups(fs, kData);
+  for (int day = 400; day >= 0; --day) {
+    ASSERT_FALSE(backups.write(fixedStore(day % 5) + std::to_string(day), sim.oleNow() - day, true).empty());
+  }
+  const std::vector<store::BackupCopy> all = copies();
+  ASSERT_GT(all.size(), 2u * layout::kBackupRows);
+  ASSERT_LE(all.size(), 3u * layout::kBackupRows);
+  click(app->backupPage().openLabel());
+  ASSERT_TRUE(app->backupPage().olderLabel().visible());
+  std::vector<std::string> seen;
+  for (int page = 0; page < 3; ++page) {
+    for (const store::BackupCopy& c : app->backupPage().shownCopies()) seen.push_back(c.name);
+    click(app->backupPage().olderLabel());
+  }
+  std::vector<std::string> names;
+  for (const store::BackupCopy& c : all) names.push_back(c.name);
+  EXPECT_EQ(seen, names);
+  // Round again: the newest first.
+  ASSERT_FALSE(app->backupPage().shownCopies().empty());
+  EXPECT_EQ(app->backupPage().shownCopies()[0].name, all[0].name);
+  // The oldest, chosen on its page, is the one restored.
+  click(app->backupPage().olderLabel());
+  click(app->backupPage().olderLabel());
+  const std::size_t last = app->backupPage().shownCopies().size() - 1;
+  EXPECT_EQ(app->backupPage().shownCopies()[last].name, all.back().name);
+  click(app->backupPage().row(static_cast<int>(last)));
+  EXPECT_EQ(app->backupPage().status().caption(), "恢复成功");
+  EXPECT_EQ(categoriesTitled("恢复 " + all.back().date()).size(), 1u);
+}
+
 TEST_F(BackupPageTest, ADamagedCopyChangesNothingAndAnEmptyOneGivesAnEmptyCategory) {
   fs.files[kData + "\\udb"] = fixedStore(0);
   startAndWait();
