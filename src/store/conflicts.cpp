@@ -73,6 +73,29 @@ std::optional<std::string> conflictStoreBytes(text::FileSystem& fs, const std::s
   BookmarkStore s(scratch, "udb", "bein");
   s.load();
   if (s.readOnly()) return std::nullopt;
+  // A log alone was written against the other computer's store, whose ids
+  // this one's need not match: what its records made but left where no
+  // tree reaches (a bookmark added to an id that is a bookmark here) goes
+  // to the root, so that the restore sees it.
+  if (copy.storeName.empty()) {
+    std::vector<char> reached(static_cast<std::size_t>(s.count()) + 1, 0);
+    for (EntryId fixed = 1; fixed <= std::min<EntryId>(kLastFixedEntry, s.count()); ++fixed) {
+      reached[static_cast<std::size_t>(fixed)] = 1;
+      walkMembers(s, fixed, [&](EntryId k) {
+        if (!s.exists(k) || reached[static_cast<std::size_t>(k)]) return false;
+        reached[static_cast<std::size_t>(k)] = 1;
+        return s.isCategory(k);
+      });
+    }
+    std::string lost;
+    for (EntryId k = kLastFixedEntry + 1; k <= s.count(); ++k) {
+      if (s.exists(k) && !s.entry(k).deleted && !reached[static_cast<std::size_t>(k)] &&
+          (s.entry(k).isBookmark() || s.isCategory(k))) {
+        lost += std::to_string(k) + "u";
+      }
+    }
+    if (!lost.empty() && !s.moveEntries(lost, kRootCategory, -2, false)) return std::nullopt;
+  }
   return s.fileBytes();
 }
 

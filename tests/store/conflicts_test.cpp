@@ -7,6 +7,7 @@
 
 #include "store/codec.h"
 #include "store_fixture.h"
+#include "../support/stores.h"
 
 namespace lh::store::test {
 namespace {
@@ -88,6 +89,21 @@ TEST_F(ConflictFolder, ALogCopyIsFoldedIntoItsOwnStoreCopyOrIntoACopyOfTheStoreF
   // A copy that cannot be read gives nothing.
   fs.unreadable.insert(kDir + "\\bein-LAPTOP");
   EXPECT_FALSE(conflictStoreBytes(fs, kDir, copies[1]));
+}
+
+// A log alone names the ids of the other computer's store: a bookmark it
+// added into its category 13, where this store's 13 is a bookmark, is
+// still among what the copy gives back.
+TEST_F(ConflictFolder, ALoneLogCopyWhoseIdsNameOtherEntriesHereLosesNothing) {
+  fs.files[kDir + "\\udb"] = lh::test::fixedStore(3);  // 11 .. 13: bookmarks
+  fs.files[kDir + "\\bein (1)"] =
+      encodeRecord({LogOp::AddBookmark, {"T", "http://theirs.example/", "", intField(13), dateField(1.0), intField(-1)}});
+  const std::vector<ConflictCopy> copies = findConflictCopies(fs, kDir);
+  ASSERT_EQ(copies.size(), 1u);
+  const auto bytes = conflictStoreBytes(fs, kDir, copies[0]);
+  ASSERT_TRUE(bytes);
+  const std::vector<std::string> urls = urlsOf(*bytes);
+  EXPECT_NE(std::find(urls.begin(), urls.end(), "http://theirs.example/"), urls.end());
 }
 
 TEST_F(ConflictFolder, ARestoredCopyMovesIntoTheBackupFolderAndNothingElseIsTouched) {

@@ -57,6 +57,9 @@ bool writeAllTo(HANDLE h, std::string_view bytes) {
 // program that way. (It is also what renaming over a file the program has
 // mapped gives, which the store expects to fail at once, so `rename`
 // leaves it out.)
+// The longest pause of a brief retry (the whole: about 0.3 s).
+constexpr DWORD kBriefPauseMs = 160;
+
 bool moveOver(const std::wstring& from, const std::wstring& to, bool retryDenied) {
   return platform::win32::retryBriefly(
       [&] { return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0; },
@@ -64,7 +67,7 @@ bool moveOver(const std::wstring& from, const std::wstring& to, bool retryDenied
         const DWORD e = GetLastError();
         return e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION || (retryDenied && e == ERROR_ACCESS_DENIED);
       },
-      160);
+      kBriefPauseMs);
 }
 
 // The error of the last append that failed, per thread (the store asks for
@@ -138,8 +141,22 @@ class Win32FileSystem : public FileSystem {
   }
 
   bool append(const std::string& path, std::string_view bytes) override {
-    Handle h(CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    // A scanner's or indexer's brief look at the log is waited out, as a
+    // move is (moveOver): only a longer hold makes the change unsaved.
+    const std::wstring wide = widePath(path);
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    platform::win32::retryBriefly(
+        [&] {
+          opened = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+          return opened != INVALID_HANDLE_VALUE;
+        },
+        [] {
+          const DWORD e = GetLastError();
+          return e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION;
+        },
+        kBriefPauseMs);
+    Handle h(opened);
     if (!h.valid()) return failedAppend();
     LARGE_INTEGER zero{};
     bool ok = SetFilePointerEx(h.get(), zero, nullptr, FILE_END) && writeAllTo(h.get(), bytes);
