@@ -58,9 +58,8 @@ store::ImportCounts addBrowserTrees(store::BookmarkStore& store, const std::vect
         }
         const double added = n.added > 0 ? oleOf(n.added) : dates.now;
         const double lastVisit = n.lastVisit > 0 ? oleOf(n.lastVisit) : n.visits > 0 ? added : 0.0;
-        std::string address = text::utf8ToGbk(n.url);
-        std::string title = n.title.empty() ? address : text::utf8ToGbk(n.title);
-        static_cast<void>(adder.addLink(std::move(title), std::move(address), added, lastVisit, n.visits));
+        static_cast<void>(adder.addLink(text::utf8ToGbk(n.title), text::utf8ToGbk(n.url), added, lastVisit, n.visits,
+                                        {}, true));
         step();
       }
     }

@@ -154,6 +154,19 @@ std::vector<Profile> findProfiles(text::FileSystem& fs, const UserFolders& folde
   for (Profile& p : out) {
     if (p.name.empty()) p.name = p.browser;
   }
+  // Names the store's text makes the same (characters it lacks) are told
+  // apart by their folders: each profile has a category of its own.
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    bool same = false;
+    for (std::size_t j = 0; j < out.size(); ++j) same |= j != i && out[j].category() == out[i].category();
+    if (!same) continue;
+    const std::string category = out[i].category();
+    for (Profile& p : out) {
+      if (p.category() != category) continue;
+      const std::size_t slash = p.folder.find_last_of('\\');
+      p.name += " (" + (slash == std::string::npos ? p.folder : p.folder.substr(slash + 1)) + ")";
+    }
+  }
   return out;
 }
 

@@ -427,15 +427,7 @@ BookmarkAdder::BookmarkAdder(BookmarkStore& store) : store_(store), firstNew_(st
   }
 }
 
-void BookmarkAdder::openFolder(std::string name, double added, double lastVisit) {
-  name = settledTitle(std::move(name));
-  if (name.empty()) {
-    // No folder, but its list still ends with a list close: its members
-    // go to the parent, and the folders after it stay where they are.
-    stack_.push_back(parent());
-    return;
-  }
-  const Level into = parent();
+BookmarkAdder::Level BookmarkAdder::makeFolder(const Level& into, std::string name, double added, double lastVisit) {
   const EntryId id = store_.newEntry();
   Entry& e = *store_.mutableEntry(id);
   BookmarkStore::setTitle(e, std::move(name));
@@ -450,24 +442,63 @@ void BookmarkAdder::openFolder(std::string name, double added, double lastVisit)
   // A new folder comes first in its parent.
   prependMember(into.entry->members().edit(), id);
   store_.refreshLine(into.id);
-  stack_.push_back(Level{id, &e});
   ++counts_.folders;
+  return Level{id, &e};
+}
+
+void BookmarkAdder::makePendingFolders() {
+  for (std::size_t i = 0; i < stack_.size(); ++i) {
+    Level& l = stack_[i];
+    if (!l.pending) continue;
+    const Level below = i > 0 ? stack_[i - 1] : root_;
+    l = l.name.empty() ? below : makeFolder(below, std::move(l.name), l.added, l.lastVisit);
+  }
+}
+
+void BookmarkAdder::openFolder(std::string name, double added, double lastVisit) {
+  makePendingFolders();
+  name = settledTitle(std::move(name));
+  if (name.empty()) {
+    // No folder, but its list still ends with a list close: its members
+    // go to the parent, and the folders after it stay where they are.
+    stack_.push_back(parent());
+    return;
+  }
+  stack_.push_back(makeFolder(parent(), std::move(name), added, lastVisit));
 }
 
 void BookmarkAdder::enterFolder(std::string name, double added, double lastVisit) {
-  const std::string settled = settledTitle(name);
-  if (!settled.empty()) {
-    for (EntryId k : store_.members(parent().id)) {
-      // (Only one there before: two folders of one name in the tree added
-      // stay two.)
-      if (k < firstNew_ && store_.exists(k) && store_.isCategory(k) && !store_.entry(k).deleted &&
-          store_.entry(k).title == settled) {
-        stack_.push_back(Level{k, store_.mutableEntry(k)});
-        return;
+  Level l;
+  l.pending = true;
+  l.name = settledTitle(std::move(name));
+  l.added = added;
+  l.lastVisit = lastVisit;
+  const Level& into = parent();
+  if (!into.pending && !l.name.empty()) {
+    // The categories there before, by name, from the end of their list
+    // (listed once per category entered into); the n-th folder of a name
+    // entered goes into the n-th of that name from the end: folders are
+    // entered in reverse, as each new one goes first.
+    auto known = existing_.find(into.id);
+    if (known == existing_.end()) {
+      known = existing_.emplace(into.id, std::unordered_map<std::string, Named>()).first;
+      const std::vector<EntryId> members = store_.members(into.id);
+      for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        const EntryId k = *it;
+        if (k < firstNew_ && store_.exists(k) && store_.isCategory(k) && !store_.entry(k).deleted) {
+          known->second[store_.entry(k).title].ids.push_back(k);
+        }
       }
     }
+    const auto same = known->second.find(l.name);
+    if (same != known->second.end() && same->second.taken < same->second.ids.size()) {
+      const EntryId k = same->second.ids[same->second.taken++];
+      stack_.push_back(Level{k, store_.mutableEntry(k)});
+      return;
+    }
   }
-  openFolder(std::move(name), added, lastVisit);
+  // Made once something new goes into it.
+  stack_.push_back(std::move(l));
 }
 
 void BookmarkAdder::closeFolder() {
@@ -475,18 +506,20 @@ void BookmarkAdder::closeFolder() {
 }
 
 bool BookmarkAdder::addLink(std::string title, std::string address, double added, double lastVisit,
-                            std::int32_t visits, std::string note) {
+                            std::int32_t visits, std::string note, bool namedByAddress) {
   // (The address first: a second import is mostly duplicates, whose titles
   // need no cleaning.)
-  if (title.empty()) return false;
+  if (title.empty() && !namedByAddress) return false;
   address = settledAddress(std::move(address));
   if (addresses_.contains(address)) {
     ++counts_.duplicates;
     return false;
   }
   title = settledTitle(std::move(title));
+  if (title.empty() && namedByAddress) title = settledTitle(address);
   if (title.empty()) return false;
   addresses_.insert(address);
+  makePendingFolders();
   const Level into = parent();
   const EntryId id = store_.newEntry();
   Entry& e = *store_.mutableEntry(id);

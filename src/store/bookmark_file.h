@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -66,17 +67,21 @@ class BookmarkAdder {
   // A new category in the current one, entered. An empty name makes none:
   // what follows goes to the current one until the matching close.
   void openFolder(std::string name, double added, double lastVisit);
-  // Enters the category of that name in the current one, made when there is
-  // none: a second addition of the same tree goes into the first one's
-  // categories.
+  // Enters the category of that name in the current one that was there
+  // before, or one made when the first bookmark goes into it: a second
+  // addition of the same tree goes into the first one's categories, and a
+  // folder with nothing new in it is not made. Folders are entered in the
+  // reverse of their order (each new one goes first): the n-th of a name
+  // entered goes into the n-th category of that name from the list's end.
   void enterFolder(std::string name, double added, double lastVisit);
   // Back to the category the current one is in (the root when there is
   // none).
   void closeFolder();
   // A bookmark last in the current category; false when skipped (no title,
-  // or an address already saved).
+  // or an address already saved). `namedByAddress`: a title that is empty
+  // (or cleans to nothing) gives way to the address.
   bool addLink(std::string title, std::string address, double added, double lastVisit, std::int32_t visits,
-               std::string note = {});
+               std::string note = {}, bool namedByAddress = false);
 
   // Writes the store file (saveAll) and says what was added; when that
   // fails, the store is loaded again from its files (the additions gone).
@@ -86,8 +91,19 @@ class BookmarkAdder {
   struct Level {
     EntryId id = 0;
     Entry* entry = nullptr;
+    // Entered, not made yet (enterFolder): made with these once a bookmark
+    // goes into it; an empty name stands for the category below it.
+    bool pending = false;
+    std::string name;
+    double added = 0.0, lastVisit = 0.0;
+  };
+  struct Named {
+    std::vector<EntryId> ids;
+    std::size_t taken = 0;
   };
   const Level& parent() const { return stack_.empty() ? root_ : stack_.back(); }
+  Level makeFolder(const Level& into, std::string name, double added, double lastVisit);
+  void makePendingFolders();
 
   BookmarkStore& store_;
   EntryId firstNew_;  // the first entry this adder made
@@ -96,6 +112,8 @@ class BookmarkAdder {
   // closes than folders) links go to the root.
   std::vector<Level> stack_;
   std::unordered_set<std::string> addresses_;
+  // Per category entered into: its categories of before, by name.
+  std::unordered_map<EntryId, std::unordered_map<std::string, Named>> existing_;
   ImportCounts counts_;
 };
 

@@ -9,6 +9,7 @@
 
 #include "browsers/chromium.h"
 #include "browsers/into_store.h"
+#include "browsers/profiles.h"
 #include "../support/stores.h"
 #include "text/memory_filesystem.h"
 #include "browsers/firefox.h"
@@ -307,6 +308,80 @@ TEST(BrowserFiles, AFolderNestedTenThousandDeepIsReadAndFreedWithoutRecursion) {
   store::BookmarkStore again(fs, "udb", "bein");
   again.load();
   EXPECT_EQ(again.count(), s.count());
+}
+
+// A profile imported again after the user reorganised it: nothing is made
+// for folders with nothing new; a new link of a second folder of one name
+// goes into the second category of that name; a link whose title cleans to
+// nothing is named by its address.
+TEST(ProfileIntoStore, ASecondImportMakesNothingEmptyAndKeepsSameNamedFoldersApart) {
+  Tree tree;
+  const int bar = tree.addFolder(0, "bar", 0);
+  for (int i = 0; i < 5; ++i) tree.addLink(tree.addFolder(bar, "f" + std::to_string(i), 0), "t", "http://f" + std::to_string(i) + "/", 0);
+  const int a1 = tree.addFolder(bar, "A", 0), a2 = tree.addFolder(bar, "A", 0);
+  tree.addLink(a1, "a1", "http://a1/", 0);
+  tree.addLink(a2, "a2", "http://a2/", 0);
+  tree.addLink(bar, "&", "http://amp/", 0);
+  text::MemoryFileSystem fs;
+  fs.files["udb"] = test::fixedStore(0);
+  store::BookmarkStore s(fs, "udb", "bein");
+  s.load();
+  const TreeDates dates{nullptr, 46000.0};
+  const store::ImportCounts first = addBrowserTree(s, tree, "P", dates);
+  EXPECT_EQ(first.links, 8);
+  EXPECT_EQ(first.folders, 9);  // P, bar, f0 .. f4, A, A
+  // Every folder's links moved to the root, and the profile's tree deleted.
+  const auto categoryNamed = [&](store::EntryId in, const std::string& title, int nth = 0) {
+    for (store::EntryId k : s.members(in)) {
+      if (s.isCategory(k) && s.entry(k).title == title && nth-- == 0) return k;
+    }
+    return store::EntryId{0};
+  };
+  const store::EntryId p = categoryNamed(1, "P");
+  ASSERT_NE(p, 0);
+  const store::EntryId storeBar = categoryNamed(p, "bar");
+  ASSERT_NE(storeBar, 0);
+  const store::EntryId secondA = categoryNamed(storeBar, "A", 1);
+  ASSERT_NE(secondA, 0);
+  ASSERT_EQ(s.members(secondA).size(), 1u);
+  EXPECT_EQ(s.entry(s.members(secondA)[0]).url.view(), "http://a2/");
+  bool named = false;
+  for (store::EntryId k : s.members(storeBar)) named |= s.entry(k).url.view() == "http://amp/" && s.entry(k).title == "http://amp/";
+  EXPECT_TRUE(named) << "the link titled \"&\"";
+  // Again, with a new link in the second A: into the second category.
+  tree.addLink(a2, "a3", "http://a3/", 0);
+  const int before = s.count();
+  const store::ImportCounts second = addBrowserTree(s, tree, "P", dates);
+  EXPECT_EQ(second.links, 1);
+  EXPECT_EQ(second.folders, 0);
+  EXPECT_EQ(s.count(), before + 1);
+  const store::EntryId p2 = categoryNamed(1, "P");
+  const store::EntryId a2Again = categoryNamed(categoryNamed(p2, "bar"), "A", 1);
+  ASSERT_NE(a2Again, 0);
+  EXPECT_EQ(s.members(a2Again).size(), 2u);
+  // The user reorganised: the profile's category in the bin. Nothing new:
+  // no skeleton of empty categories.
+  ASSERT_TRUE(s.moveEntries(std::to_string(p2) + "u", store::kRecycleBin, -2, false));
+  ASSERT_TRUE(s.compact());
+  const int compacted = s.count();
+  const store::ImportCounts third = addBrowserTree(s, tree, "P", dates);
+  EXPECT_EQ(third.links, 0);
+  EXPECT_EQ(third.folders, 0);
+  EXPECT_EQ(s.count(), compacted);
+}
+
+TEST(ProfileList, ProfilesWhoseNamesTheStoreCannotHoldApartStayApart) {
+  text::MemoryFileSystem fs;
+  const std::string data = "C:\\L\\Google\\Chrome\\User Data";
+  fs.directories.insert(data);
+  fs.files[data + "\\Local State"] =
+      R"({"profile":{"info_cache":{"Default":{"name":"\ud83d\udc36"},"Profile 2":{"name":"\ud83d\udc31"}}}})";
+  fs.files[data + "\\Default\\Bookmarks"] = "{}";
+  fs.files[data + "\\Profile 2\\Bookmarks"] = "{}";
+  const std::vector<Profile> found = findProfiles(fs, {"C:\\L", ""});
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_NE(found[0].category(), found[1].category());
+  EXPECT_NE(found[1].category().find("(Profile 2)"), std::string::npos) << found[1].category();
 }
 
 }  // namespace
