@@ -171,7 +171,7 @@ std::vector<Profile> findProfiles(text::FileSystem& fs, const UserFolders& folde
 }
 
 std::optional<Tree> readProfile(text::FileSystem& fs, const Profile& profile, const Scratch& scratch,
-                                std::string& error) {
+                                std::string& error, bool withVisits) {
   if (profile.engine == Engine::Firefox) {
     DatabaseCopy places(fs, join(profile.folder, "places.sqlite"), scratch.disk, scratch.folder);
     if (!places.copied()) {
@@ -186,7 +186,7 @@ std::optional<Tree> readProfile(text::FileSystem& fs, const Profile& profile, co
     return std::nullopt;
   }
   std::optional<Tree> tree = readChromiumBookmarks(*bookmarks, error);
-  if (!tree) return std::nullopt;
+  if (!tree || !withVisits) return tree;
   DatabaseCopy history(fs, join(profile.folder, "History"), scratch.disk, scratch.folder);
   if (history.sourceMissing()) return tree;  // never browsed: no visits
   if (!history.copied()) {

@@ -45,7 +45,8 @@ struct Scratch {
 // The profile's bookmarks with their visits, read whole; nothing when any
 // part that is there cannot be read (a damaged or locked file), and `error`
 // then says why. A Chromium profile without a History has no visits.
+// `withVisits` false: the bookmarks alone (a count needs no History).
 std::optional<Tree> readProfile(text::FileSystem& fs, const Profile& profile, const Scratch& scratch,
-                                std::string& error);
+                                std::string& error, bool withVisits = true);
 
 }  // namespace lh::browsers

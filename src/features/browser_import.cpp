@@ -65,7 +65,7 @@ void BrowserImport::find() {
     for (const browsers::Profile& p : profiles) {
       if (cancel.raised()) return {};
       std::string error;
-      const auto tree = browsers::readProfile(fs, p, scratch, error);
+      const auto tree = browsers::readProfile(fs, p, scratch, error, false);
       counts.push_back(tree ? tree->links() : -2);
     }
     return [this, counts] {

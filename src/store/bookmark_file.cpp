@@ -427,23 +427,29 @@ BookmarkAdder::BookmarkAdder(BookmarkStore& store) : store_(store), firstNew_(st
   }
 }
 
-BookmarkAdder::Level BookmarkAdder::makeFolder(const Level& into, std::string name, double added, double lastVisit) {
+BookmarkAdder::Level BookmarkAdder::newEntryIn(const Level& into, EntryKind kind, std::string title, double added,
+                                               double lastVisit) {
   const EntryId id = store_.newEntry();
   Entry& e = *store_.mutableEntry(id);
-  BookmarkStore::setTitle(e, std::move(name));
-  e.members() = "u";
-  e.note.clear();
+  BookmarkStore::setTitle(e, std::move(title));
   e.parentId = into.id;
   e.scrollRow = 0;
-  e.kind = kCategory;
+  e.kind = kind;
   e.added = added;
   e.lastVisit = lastVisit;
-  store_.refreshLine(id);
+  return Level{id, &e};
+}
+
+BookmarkAdder::Level BookmarkAdder::makeFolder(const Level& into, std::string name, double added, double lastVisit) {
+  const Level made = newEntryIn(into, kCategory, std::move(name), added, lastVisit);
+  made.entry->members() = "u";
+  made.entry->note.clear();
+  store_.refreshLine(made.id);
   // A new folder comes first in its parent.
-  prependMember(into.entry->members().edit(), id);
+  prependMember(into.entry->members().edit(), made.id);
   store_.refreshLine(into.id);
   ++counts_.folders;
-  return Level{id, &e};
+  return made;
 }
 
 void BookmarkAdder::makePendingFolders() {
@@ -521,17 +527,12 @@ bool BookmarkAdder::addLink(std::string title, std::string address, double added
   addresses_.insert(address);
   makePendingFolders();
   const Level into = parent();
-  const EntryId id = store_.newEntry();
-  Entry& e = *store_.mutableEntry(id);
-  BookmarkStore::setTitle(e, std::move(title));
+  const Level made = newEntryIn(into, kBookmark, std::move(title), added, lastVisit);
+  const EntryId id = made.id;
+  Entry& e = *made.entry;
   BookmarkStore::setUrl(e, std::move(address));
   e.note = std::move(note);
-  e.parentId = into.id;
-  e.scrollRow = 0;
-  e.kind = kBookmark;
   e.visitCount = std::max<std::int32_t>(0, visits);
-  e.added = added;
-  e.lastVisit = lastVisit;
   store_.refreshLine(id);
   // A new link comes last in its parent.
   appendMember(into.entry->members().edit(), id);

@@ -102,6 +102,8 @@ class BookmarkAdder {
     std::size_t taken = 0;
   };
   const Level& parent() const { return stack_.empty() ? root_ : stack_.back(); }
+  // A new entry in `into` (its line and the list's not yet written).
+  Level newEntryIn(const Level& into, EntryKind kind, std::string title, double added, double lastVisit);
   Level makeFolder(const Level& into, std::string name, double added, double lastVisit);
   void makePendingFolders();
 

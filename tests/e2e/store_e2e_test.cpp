@@ -127,8 +127,10 @@ int rowOfBackupPage(const RECT& main, int i) {
   return pageRowY(main, layout::kBackupRowsTop, layout::kBackupRowHeight, i);
 }
 
-// Waits until the backup page (its white box) shows `rows` rows of text.
-bool waitForBackupPage(const RECT& main, int rows) {
+// A real click on 备份, then waits until the page (its white box) shows
+// `rows` rows of text.
+bool openBackupPage(const RECT& main, int rows) {
+  clickAt(kLeft + layout::kBackupLabel.left + 10, main.bottom - layout::kBottomBarHeight + layout::kBackupLabel.top + 6);
   return waitForPageRows(main, layout::kBackupRowsTop, layout::kBackupRowHeight, rows);
 }
 
@@ -162,9 +164,8 @@ TEST_F(EndToEnd, AStoreLostAfterItsDaysCopyComesBackFromTheBackupPageWithItsTree
   ASSERT_TRUE(p.start());
   ASSERT_TRUE(p.waitDockedWithShadows());
   const RECT main = p.rect(L"Linkhoard");
-  clickAt(kLeft + layout::kBackupLabel.left + 10, main.bottom - layout::kBottomBarHeight + layout::kBackupLabel.top + 6);  // 备份
   const int firstRowY = rowOfBackupPage(main, 0);
-  ASSERT_TRUE(waitForBackupPage(main, 1)) << "the backup page with its row did not come";
+  ASSERT_TRUE(openBackupPage(main, 1)) << "the backup page with its row did not come";
   screenshot("backup-page.png");
   clickAt(kLeft + 40, firstRowY);
   pointTo(900, 950);  // off the list, for the cases after this one
@@ -199,8 +200,7 @@ TEST_F(EndToEnd, ADamagedBackupSaysSoAndChangesNothingAndAnEmptyOneGivesAnEmptyC
   // today's, then the damaged one, then the empty one.
   ASSERT_TRUE(waitUntil([&] { return backupsIn(data).size() == 3; }, kSlowWaitMs));
   const RECT main = p.rect(L"Linkhoard");
-  clickAt(kLeft + layout::kBackupLabel.left + 10, main.bottom - layout::kBottomBarHeight + layout::kBackupLabel.top + 6);  // 备份
-  ASSERT_TRUE(waitForBackupPage(main, 3)) << "the backup page with its three rows did not come";
+  ASSERT_TRUE(openBackupPage(main, 3)) << "the backup page with its three rows did not come";
   const std::string storeFile = readFile(data + L"\\udb");
   const auto statusInk = [&] {
     const auto line = grab(kLeft + 20, main.top + 160 + 60 + layout::kBackupStatusTop, 250, 16);
@@ -244,9 +244,8 @@ TEST_F(EndToEnd, ASyncToolsConflictCopyIsRestoredFromTheBackupPageAndMovedAmongT
   ASSERT_TRUE(p.start());
   ASSERT_TRUE(p.waitDockedWithShadows());
   const RECT main = p.rect(L"Linkhoard");
-  clickAt(kLeft + layout::kBackupLabel.left + 10, main.bottom - layout::kBottomBarHeight + layout::kBackupLabel.top + 6);  // 备份
   const int secondRowY = rowOfBackupPage(main, 1);
-  ASSERT_TRUE(waitForBackupPage(main, 2)) << "the backup page with its two rows did not come";
+  ASSERT_TRUE(openBackupPage(main, 2)) << "the backup page with its two rows did not come";
   screenshot("backup-page-conflicts.png");
   clickAt(kLeft + 40, secondRowY);  // 冲突副本 udb-LAPTOP (after "udb (1)")
   pointTo(900, 950);  // off the list, for the cases after this one
