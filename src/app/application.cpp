@@ -182,6 +182,7 @@ void Application::buildCaptures() {
     return editPanel_->addTypedBookmark(title, address, note);
   };
   hooks.showThumbnail = [this] { thumbnail_->show(); };
+  hooks.readBoundMs = settings_.readBoundMs;
   browserCapture_ = std::make_unique<capture::BrowserCapture>(platform_, busy_, std::move(hooks));
   docking_->onRightEdgeRightClick = [this] { browserCapture_->captureFromBrowser(); };
   capture::ClipboardCapture::Hooks clip;

@@ -64,6 +64,9 @@ struct Settings {
   // Where the browsers' databases are copied to be read (the temporary
   // folder's disk); none: the program's own file system.
   text::FileSystem* scratchDisk = nullptr;
+  // How long one read of another program (the browser beside the window)
+  // may take.
+  int readBoundMs = capture::kReadBoundMs;
 };
 
 using features::fontA;

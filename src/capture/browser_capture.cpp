@@ -39,7 +39,8 @@ void BrowserCapture::captureFromBrowser() {
   // The read holds what it asks, so that it may outlive the platform when
   // the program ends while it is stuck.
   std::shared_ptr<platform::ForeignWindows> windows = platform_.foreignWindows();
-  reader_->start([this, windows, at, configured](const platform::CancelFlag& cancel) -> platform::Worker::Delivery {
+  const int bound = hooks_.readBoundMs;
+  reader_->start([this, windows, at, configured, bound](const platform::CancelFlag& cancel) -> platform::Worker::Delivery {
     // The bounded call may be abandoned while it still writes: what it read
     // is taken only when it has finished.
     auto read = std::make_shared<BrowserPage>();
@@ -51,7 +52,7 @@ void BrowserCapture::captureFromBrowser() {
                       *read = readBrowserPage(*windows, at, configured, stop);
                       place.reset();  // free before the caller hears of the end
                     },
-                    kReadBoundMs, &cancel)
+                    bound, &cancel)
               : platform::BoundedOutcome::Refused;
     BrowserPage page = outcome == platform::BoundedOutcome::Finished ? *read : BrowserPage{};
     return [this, page = std::move(page)] { pageRead(page); };

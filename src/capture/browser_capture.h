@@ -37,6 +37,8 @@ class BrowserCapture {
         addBookmark;
     // The capture thumbnail's flight.
     std::function<void()> showThumbnail;
+    // How long one read of the other program may take.
+    int readBoundMs = kReadBoundMs;
   };
 
   BrowserCapture(platform::Platform& platform, ui::Busy& busy, Hooks hooks);
@@ -49,6 +51,7 @@ class BrowserCapture {
   bool reading() const { return reader_->busy(); }
   // Reads running, those abandoned at the bound included.
   int readsRunning() const { return places_.running(); }
+  int readBoundMs() const { return hooks_.readBoundMs; }
   // Adds a captured address (empty: the balloon "未检测到浏览器"), then the
   // thumbnail flies. While long work lets messages through, the store
   // change waits until it ends.

@@ -38,7 +38,8 @@ void ClipboardCapture::readTitle() {
   // The title is the browser's beside the window, whichever program copied.
   const platform::Point at = hooks_.pointToCapture ? hooks_.pointToCapture() : platform::Point{};
   std::shared_ptr<platform::ForeignWindows> windows = platform_.foreignWindows();
-  reader_->start([this, windows, at](const platform::CancelFlag& cancel) -> platform::Worker::Delivery {
+  const int bound = browser_.readBoundMs();
+  reader_->start([this, windows, at, bound](const platform::CancelFlag& cancel) -> platform::Worker::Delivery {
     auto read = std::make_shared<std::string>();
     std::shared_ptr<ReadPlaces::Place> place = places_.take();
     const bool placed = place != nullptr;
@@ -48,7 +49,7 @@ void ClipboardCapture::readTitle() {
                        *read = titleAt(*windows, at);
                        place.reset();  // free before the caller hears of the end
                      },
-                     kReadBoundMs, &cancel)
+                     bound, &cancel)
                : platform::BoundedOutcome::Refused;
     std::string title = outcome == platform::BoundedOutcome::Finished ? *read : std::string();
     return [this, title = std::move(title)] {

@@ -25,6 +25,11 @@ using platform::sim::SimWindow;
 
 inline const std::string kRun = "C:\\Linkhoard";
 inline const std::string kData = kRun + "\\data";
+// The simulator's browsers answer at once, but their reads run on real
+// threads: on a loaded machine (Wine on a busy core) a thread may start
+// later than the program's bound, which would drop a capture by chance. The
+// bound itself is tested with a browser that never answers.
+inline constexpr int kPatientReadBoundMs = 60000;
 
 
 class StartUp : public ::testing::Test {
@@ -32,6 +37,11 @@ class StartUp : public ::testing::Test {
   SimPlatform sim;
   text::MemoryFileSystem fs;
   std::unique_ptr<Application> app;
+  Settings settings = [] {
+    Settings s;
+    s.readBoundMs = kPatientReadBoundMs;
+    return s;
+  }();
 
   void SetUp() override {
     sim.runDir = kRun;
@@ -42,7 +52,7 @@ class StartUp : public ::testing::Test {
   }
 
   void start() {
-    app = std::make_unique<Application>(sim, fs);
+    app = std::make_unique<Application>(sim, fs, settings);
     app->startUp();
   }
   SimWindow& host(ui::Window& w) { return static_cast<SimWindow&>(w.host()); }

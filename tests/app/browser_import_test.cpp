@@ -45,10 +45,8 @@ class BrowserImportTest : public StartUp {
         test::readFile(kFixtures + "firefox-esr-2019_places.sqlite");
   }
   void startWithScratch() {
-    Settings settings;
     settings.scratchDisk = disk.get();
-    app = std::make_unique<Application>(sim, fs, settings);
-    app->startUp();
+    start();
     sim.advance(300);
   }
   void click(ui::Label& l) { clickLabel(l); }
