@@ -35,6 +35,23 @@ void asBookmarks(std::string_view bytes) {
     return;
   }
   for (const browsers::Node& n : tree->nodes()) check(n.parent < static_cast<int>(tree->nodes().size()));
+  {
+    // The same file again, as an account's beside the device's: every link
+    // twice, the roots once; and its first half, which fails or adds, never
+    // changes what was there.
+    int roots = 0;
+    for (const browsers::Node& n : tree->nodes()) roots += n.folder && n.parent == 0;
+    browsers::Tree twice = *tree;
+    check(browsers::addChromiumBookmarks(twice, bytes, error));
+    check(twice.links() == 2 * tree->links() && twice.folders() == 2 * tree->folders() - roots);
+    browsers::Tree half = *tree;
+    if (!browsers::addChromiumBookmarks(half, bytes.substr(0, bytes.size() / 2), error)) {
+      check(half.nodes().size() == tree->nodes().size() && half.links() == tree->links());
+      for (std::size_t i = 0; i < half.nodes().size(); ++i) {
+        check(half.nodes()[i].title == tree->nodes()[i].title && half.nodes()[i].added == tree->nodes()[i].added);
+      }
+    }
+  }
   text::MemoryFileSystem fs;
   fs.files[kStore] = fuzz::fixedEntries();
   store::BookmarkStore s(fs, kStore, kLog);

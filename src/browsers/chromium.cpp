@@ -62,10 +62,13 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
     } else if (stack_.back().kind == Kind::Document && key_ == "roots") {
       l.kind = Kind::Roots;
       sawRoots_ = true;
+    } else if (stack_.back().kind == Kind::Roots && !stack_.back().custom && key_ == "custom_root") {
+      l.kind = Kind::Roots;  // Opera's own roots, one level down
+      l.custom = true;
     } else if (stack_.back().kind == Kind::Roots) {
-      const auto shown = rootTitle(key_);
+      const auto shown = rootTitle(key_, stack_.back().custom);
       if (shown.empty()) {
-        l.kind = Kind::Skip;  // not a root the browser shows (Vivaldi's trash)
+        l.kind = Kind::Skip;  // not a root of bookmarks (Vivaldi's and Opera's trash)
       } else {
         l.kind = Kind::Node;
         l.root = true;
@@ -87,7 +90,7 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
     if (n.folder >= 0) {
       Node& f = tree_.node(n.folder);
       if (!n.root) f.title = std::move(n.name);
-      f.added = n.added;
+      if (!n.reused) f.added = n.added;
       // A root holding nothing is left out.
       if (n.root && n.folder == static_cast<int>(tree_.nodes().size()) - 1) tree_.dropLast();
     } else if (n.type == "folder") {
@@ -102,7 +105,11 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
     if (!stack_.empty() && stack_.back().kind == Kind::Node && key_ == "children" && stack_.back().folder < 0 &&
         (stack_.back().type.empty() || stack_.back().type == "folder")) {
       Level& n = stack_.back();
-      n.folder = tree_.addFolder(n.parent, n.root ? n.name : std::string(), n.added);
+      // A root met again (the account's file after the device's) goes on
+      // in the folder the first one made.
+      if (n.root) n.folder = topFolder(n.name);
+      n.reused = n.folder >= 0;
+      if (n.folder < 0) n.folder = tree_.addFolder(n.parent, n.root ? n.name : std::string(), n.added);
       l.kind = Kind::Children;
       l.folder = n.folder;
     }
@@ -122,15 +129,34 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
     int parent = 0;   // nodes: the folder they are in
     int folder = -1;  // a folder node's index once its list began; a list's folder
     bool root = false, hasUrl = false;
+    bool custom = false;  // roots: Opera's own, in "custom_root"
+    bool reused = false;  // a root's folder made by an earlier file
     std::string type, name, url;
     std::int64_t added = 0, lastUsed = 0;
   };
 
-  static std::string rootTitle(const std::string& key) {
+  // The roots that hold the user's bookmarks. Opera keeps three more in its
+  // "custom_root": its own folders, the unsorted bookmarks (saved with the
+  // heart) and the speed dials; not its trash, nor its pinboards (notes and
+  // pictures, not bookmarks).
+  static std::string rootTitle(const std::string& key, bool custom) {
+    if (custom) {
+      if (key == "userRoot") return utf8(u8"我的文件夹");
+      if (key == "unsorted") return utf8(u8"未分类书签");
+      if (key == "speedDial") return utf8(u8"快速拨号");
+      return {};
+    }
     if (key == "bookmark_bar") return utf8(u8"书签栏");
     if (key == "other") return utf8(u8"其他书签");
     if (key == "synced") return utf8(u8"移动设备书签");
     return {};
+  }
+  int topFolder(const std::string& title) const {
+    const auto& nodes = tree_.nodes();
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+      if (nodes[i].parent == 0 && nodes[i].folder && nodes[i].title == title) return static_cast<int>(i);
+    }
+    return -1;
   }
   bool number(std::int64_t v) {
     if (stack_.empty() || stack_.back().kind != Kind::Node) return true;
@@ -147,17 +173,27 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
 
 }  // namespace
 
-std::optional<Tree> readChromiumBookmarks(std::string_view text, std::string& error) {
-  Tree tree;
+bool addChromiumBookmarks(Tree& tree, std::string_view text, std::string& error) {
+  // A file that fails half-way leaves nothing of its own: its nodes are
+  // only ever added at the end, and the roots met again stay as they were.
+  const std::size_t before = tree.nodes().size();
   Builder builder(tree);
   if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder) || !builder.wasObject()) {
+    tree.truncate(before);
     error = "书签文件已损坏";
-    return std::nullopt;
+    return false;
   }
   if (!builder.sawRoots()) {
+    tree.truncate(before);
     error = "书签文件里没有书签";
-    return std::nullopt;
+    return false;
   }
+  return true;
+}
+
+std::optional<Tree> readChromiumBookmarks(std::string_view text, std::string& error) {
+  Tree tree;
+  if (!addChromiumBookmarks(tree, text, error)) return std::nullopt;
   return tree;
 }
 

@@ -15,12 +15,20 @@ namespace lh::browsers {
 
 // The tree of the three roots the browser shows the user, found by their
 // keys: "bookmark_bar", "other" and "synced" (the file names them in the
-// browser's language; they are named here as the program names them). Other
-// roots (Vivaldi's "trash": what the user deleted) are left out. A root
+// browser's language; they are named here as the program names them), and
+// Opera's "userRoot", "unsorted" and "speedDial" in its "custom_root".
+// Other roots (Vivaldi's and Opera's "trash": what the user deleted, Opera's
+// pinboards) are left out. A root
 // holding nothing is left out too. Times: "date_added" and "date_last_used"
 // (microseconds since 1601, as decimal strings). Nothing when the text is
 // not such a file; `error` then says why.
 std::optional<Tree> readChromiumBookmarks(std::string_view json, std::string& error);
+
+// Adds a second such file to `tree`: its roots go on in the folders of the
+// same roots (the bookmarks a Chromium profile keeps in the user's account,
+// "AccountBookmarks", beside those of the device). `tree` is unchanged when
+// the file cannot be read.
+bool addChromiumBookmarks(Tree& tree, std::string_view json, std::string& error);
 
 struct Visits {
   std::int32_t count = 0;

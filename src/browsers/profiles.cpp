@@ -44,6 +44,19 @@ std::string join(const std::string& folder, std::string_view name) {
   return folder + (folder.back() == '\\' ? "" : "\\") + std::string(name);
 }
 
+// A Chromium profile's bookmarks: those of the device, and those kept in
+// the user's account when signed in without sync (newer Chrome keeps both).
+// The second's messages say "账户书签文件…".
+struct BookmarkFile {
+  std::string_view name, told;
+};
+constexpr BookmarkFile kBookmarkFiles[] = {{"Bookmarks", ""}, {"AccountBookmarks", "账户"}};
+
+bool hasBookmarkFile(text::FileSystem& fs, const std::string& folder) {
+  return std::any_of(std::begin(kBookmarkFiles), std::end(kBookmarkFiles),
+                     [&](const BookmarkFile& f) { return fs.exists(join(folder, f.name)); });
+}
+
 // The profiles of a "User Data" folder: those Local State names, in the
 // order it keeps them ("profiles_order"), then any others it names; the
 // "Default" profile alone when Local State cannot be read.
@@ -133,12 +146,12 @@ std::vector<Profile> findProfiles(text::FileSystem& fs, const UserFolders& folde
     const std::string root = join(base, b.folder);
     if (!fs.isDirectory(root)) continue;
     if (b.singleProfile) {
-      if (fs.exists(join(root, "Bookmarks"))) out.push_back({Engine::Chromium, b.name, "", root});
+      if (hasBookmarkFile(fs, root)) out.push_back({Engine::Chromium, b.name, "", root});
       continue;
     }
     for (const auto& [dir, shown] : chromiumProfiles(fs, root)) {
       const std::string folder = join(root, text::utf8ToGbk(dir));
-      if (fs.exists(join(folder, "Bookmarks"))) out.push_back({Engine::Chromium, b.name, text::utf8ToGbk(shown), folder});
+      if (hasBookmarkFile(fs, folder)) out.push_back({Engine::Chromium, b.name, text::utf8ToGbk(shown), folder});
     }
   }
   if (!folders.roamingAppData.empty()) {
@@ -180,13 +193,27 @@ std::optional<Tree> readProfile(text::FileSystem& fs, const Profile& profile, co
     }
     return readFirefoxPlaces(places.path(), error);
   }
-  const std::optional<std::string> bookmarks = fs.readAll(join(profile.folder, "Bookmarks"));
-  if (!bookmarks) {
-    error = fs.exists(join(profile.folder, "Bookmarks")) ? "书签文件无法读取（被占用）" : "没有书签文件";
+  std::optional<Tree> tree = Tree();
+  bool found = false;
+  for (const BookmarkFile& file : kBookmarkFiles) {
+    const std::string path = join(profile.folder, file.name);
+    if (!fs.exists(path)) continue;
+    found = true;
+    const std::optional<std::string> bookmarks = fs.readAll(path);
+    if (!bookmarks) {
+      error = std::string(file.told) + "书签文件无法读取（被占用）";
+      return std::nullopt;
+    }
+    if (!addChromiumBookmarks(*tree, *bookmarks, error)) {
+      error = std::string(file.told) + error;
+      return std::nullopt;
+    }
+  }
+  if (!found) {
+    error = "没有书签文件";
     return std::nullopt;
   }
-  std::optional<Tree> tree = readChromiumBookmarks(*bookmarks, error);
-  if (!tree || !withVisits) return tree;
+  if (!withVisits) return tree;
   DatabaseCopy history(fs, join(profile.folder, "History"), scratch.disk, scratch.folder);
   if (history.sourceMissing()) return tree;  // never browsed: no visits
   if (!history.copied()) {

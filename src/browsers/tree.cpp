@@ -1,5 +1,7 @@
 #include "browsers/tree.h"
 
+#include <algorithm>
+
 namespace lh::browsers {
 
 int Tree::addFolder(int parent, std::string title, std::int64_t added) {
@@ -18,6 +20,10 @@ void Tree::dropLast() {
   if (nodes_.size() <= 1) return;
   if (!nodes_.back().folder) --links_;
   nodes_.pop_back();
+}
+
+void Tree::truncate(std::size_t size) {
+  while (nodes_.size() > std::max<std::size_t>(size, 1)) dropLast();
 }
 
 std::vector<std::vector<int>> Tree::children() const {

@@ -32,6 +32,8 @@ class Tree {
 
   // Takes back the last node added (a folder that came out empty).
   void dropLast();
+  // Takes back every node from `size` on (a file that failed half-way).
+  void truncate(std::size_t size);
 
   const std::vector<Node>& nodes() const { return nodes_; }
   Node& node(int i) { return nodes_[static_cast<std::size_t>(i)]; }

@@ -386,3 +386,82 @@ TEST(ProfileList, ProfilesWhoseNamesTheStoreCannotHoldApartStayApart) {
 
 }  // namespace
 }  // namespace lh::browsers
+
+namespace lh::browsers {
+namespace {
+
+// The roots' titles of a tree, in order, each with its links' titles.
+std::string rootsOf(const Tree& tree) {
+  const auto children = tree.children();
+  std::string out;
+  for (int r : children[0]) {
+    out += tree.nodes()[static_cast<std::size_t>(r)].title + ":";
+    for (int c : children[static_cast<std::size_t>(r)]) out += " " + tree.nodes()[static_cast<std::size_t>(c)].title;
+    out += "\n";
+  }
+  return out;
+}
+
+std::string link(const std::string& name) {
+  return R"({"type":"url","name":")" + name + R"(","url":"https://)" + name + R"(.example/"})";
+}
+std::string root(const std::string& name) { return R"({"type":"folder","children":[)" + link(name) + "]}"; }
+
+TEST(ChromiumFiles, OperasOwnRootsAreReadButNotItsTrashOrPinboards) {
+  // Opera's file: its own roots one level down, in "custom_root".
+  const std::string opera = R"({"roots":{"bookmark_bar":)" + root("bar") + R"(,"custom_root":{"pinboard":)" +
+                            root("pin") + R"(,"speedDial":)" + root("dial") + R"(,"trash":)" + root("gone") +
+                            R"(,"unsorted":)" + root("loose") + R"(,"unsyncedPinboard":)" + root("pin2") +
+                            R"(,"userRoot":)" + root("mine") + R"(},"other":)" + root("else") + "}}";
+  std::string error;
+  const auto tree = readChromiumBookmarks(opera, error);
+  ASSERT_TRUE(tree) << error;
+  EXPECT_EQ(rootsOf(*tree), utf8(u8"书签栏: bar\n快速拨号: dial\n未分类书签: loose\n我的文件夹: mine\n其他书签: else\n"));
+  // A "custom_root" anywhere but in the roots, or inside itself, is no root.
+  const auto nested = readChromiumBookmarks(
+      R"({"custom_root":{"userRoot":)" + root("a") + R"(},"roots":{"custom_root":{"custom_root":{"userRoot":)" +
+          root("b") + "}}}}",
+      error);
+  ASSERT_TRUE(nested) << error;
+  EXPECT_EQ(nested->links(), 0);
+}
+
+TEST(ChromiumFiles, TheAccountsBookmarksGoOnInTheDevicesRootsAndADamagedOneRefusesTheProfile) {
+  text::MemoryFileSystem fs;
+  const std::string data = "C:\\L\\Google\\Chrome\\User Data";
+  fs.directories.insert(data);
+  const std::string device = data + "\\Default\\", accountOnly = data + "\\Profile 1\\";
+  fs.files[device + "Bookmarks"] = R"({"roots":{"bookmark_bar":{"type":"folder","date_added":"13200000000000000","children":[)" +
+                                   link("here") + R"(]},"other":)" + root("o") + "}}";
+  fs.files[device + "AccountBookmarks"] =
+      R"({"roots":{"bookmark_bar":{"type":"folder","date_added":"13300000000000000","children":[)" + link("there") +
+      R"(]},"synced":)" + root("phone") + "}}";
+  fs.files[accountOnly + "AccountBookmarks"] = R"({"roots":{"other":)" + root("only") + "}}";
+  fs.files[data + "\\Local State"] = R"({"profile":{"info_cache":{"Default":{"name":"A"},"Profile 1":{"name":"B"}}}})";
+  const std::vector<Profile> found = findProfiles(fs, {"C:\\L", ""});
+  ASSERT_EQ(found.size(), 2u);
+  text::MemoryFileSystem disk;
+  const Scratch scratch{disk, "C:\\T"};
+  std::string error;
+  const auto both = readProfile(fs, found[0], scratch, error);
+  ASSERT_TRUE(both) << error;
+  // One bar, with the device's date.
+  EXPECT_EQ(rootsOf(*both), utf8(u8"书签栏: here there\n其他书签: o\n移动设备书签: phone\n"));
+  EXPECT_EQ(both->nodes()[1].added, microsSince1970Of1601(13200000000000000));
+  const auto alone = readProfile(fs, found[1], scratch, error);
+  ASSERT_TRUE(alone) << error;
+  EXPECT_EQ(rootsOf(*alone), utf8(u8"其他书签: only\n"));
+  // The account's file cut short: the whole profile refused, and said why.
+  fs.files[device + "AccountBookmarks"].resize(40);
+  EXPECT_FALSE(readProfile(fs, found[0], scratch, error));
+  EXPECT_EQ(error, "账户书签文件已损坏");
+  // A failed second file leaves the tree as it was.
+  std::string dumped = dump(*both);
+  Tree kept = *both;
+  EXPECT_FALSE(addChromiumBookmarks(kept, fs.files[device + "AccountBookmarks"], error));
+  EXPECT_EQ(dump(kept), dumped);
+  EXPECT_EQ(kept.links(), both->links());
+}
+
+}  // namespace
+}  // namespace lh::browsers
