@@ -1,5 +1,7 @@
 #include "features/browser_import.h"
 
+#include <algorithm>
+
 #include "text/oledate.h"
 #include "ui/layout.h"
 
@@ -30,7 +32,7 @@ BrowserImport::BrowserImport(platform::Platform& platform, text::FileSystem& fs,
   for (int i = 0; i < layout::kBrowserRows; ++i) {
     ui::Label& row = addLabel(box, "标签浏览器行", "", kLinkColour,
                               {20, layout::kBrowserRowsTop + i * layout::kBrowserRowHeight, 300, 16}, raster);
-    row.onClick = [this, i] { importProfile(static_cast<std::size_t>(i)); };
+    row.onClick = [this, i] { importProfile(first_ + static_cast<std::size_t>(i)); };
     rows_.push_back(&row);
   }
   html_ = &addLabel(box, "标签浏览器html", "从 HTML 文件导入…", kLinkColour, {20, layout::kBrowserRowsTop, 300, 16}, raster);
@@ -39,7 +41,10 @@ BrowserImport::BrowserImport(platform::Platform& platform, text::FileSystem& fs,
     pages_.hide();
     exchange_.importBookmarks();
   };
-  status_ = &addLabel(box, "标签浏览器状态", "", kTextColour, {20, layout::kBrowserStatusTop, 300, 16}, raster);
+  status_ = &addLabel(box, "标签浏览器状态", "", kTextColour, {20, layout::kBrowserStatusTop, 200, 16}, raster);
+  more_ = &addLabel(box, "标签浏览器更多", "更多", kLinkColour, {270, layout::kBrowserStatusTop, 50, 16}, raster);
+  more_->onClick = [this] { showMore(); };
+  more_->setVisible(false);
   auto& close = box.add<ui::ImageButton>("fl图形按钮浏览器");
   close.setBounds(250, 10, 70, 20);
   close.setPictures(pictures(resources::Resource::CancelButton), pictures(resources::Resource::CancelButtonHover));
@@ -54,7 +59,7 @@ void BrowserImport::find() {
   const browsers::UserFolders folders{platform_.userFolder(platform::Platform::UserFolder::LocalAppData),
                                       platform_.userFolder(platform::Platform::UserFolder::RoamingAppData)};
   profiles_ = browsers::findProfiles(fs_, folders);
-  if (profiles_.size() > static_cast<std::size_t>(layout::kBrowserRows)) profiles_.resize(layout::kBrowserRows);
+  first_ = 0;
   counts_.assign(profiles_.size(), -1);
   // Counted off the GUI thread: a profile's databases are copied to be read.
   text::FileSystem& fs = fs_;
@@ -75,19 +80,30 @@ void BrowserImport::find() {
   });
 }
 
+void BrowserImport::showMore() {
+  if (exchange_.importing()) return;
+  first_ += rows_.size();
+  if (first_ >= profiles_.size()) first_ = 0;  // round to the first page again
+  showRows();
+}
+
 void BrowserImport::showRows() {
+  // A page of profiles; "更多" turns to the next when there are more.
+  const std::size_t shown = std::min(rows_.size(), profiles_.size() - std::min(first_, profiles_.size()));
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     std::string text;
-    if (i < profiles_.size()) {
-      text = profiles_[i].category();
-      const int n = i < counts_.size() ? counts_[i] : -1;
+    if (i < shown) {
+      const std::size_t at = first_ + i;
+      text = profiles_[at].category();
+      const int n = at < counts_.size() ? counts_[at] : -1;
       if (n >= 0) text += "  " + std::to_string(n) + " 个书签";
       if (n == -2) text += "  无法读取";
     }
     rows_[i]->setCaption(text);
     rows_[i]->setVisible(!text.empty());
   }
-  html_->setBounds(20, layout::kBrowserRowsTop + static_cast<int>(profiles_.size()) * layout::kBrowserRowHeight, 300, 16);
+  html_->setBounds(20, layout::kBrowserRowsTop + static_cast<int>(shown) * layout::kBrowserRowHeight, 300, 16);
+  more_->setVisible(profiles_.size() > rows_.size());
 }
 
 void BrowserImport::show() {

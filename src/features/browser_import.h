@@ -1,7 +1,8 @@
 // Bookmarks straight from the installed browsers. The bottom bar's "导入"
 // opens a page listing the browser profiles found on this computer, each
-// with its number of bookmarks (counted on a worker), "从浏览器导入" on top
-// (every profile in one click) and the HTML file as before at the end; with
+// with its number of bookmarks (counted on a worker), ten to a page ("更多"
+// turns it), "从浏览器导入" on top (every profile in one click) and the
+// HTML file as before after them; with
 // no profile found it goes straight to the file dialog. A profile is read
 // whole first (its databases from copies) and then added as the import of
 // a bookmark file adds one, into a root category of its own, with each
@@ -47,11 +48,13 @@ class BrowserImport {
   ui::Label& row(int i) { return *rows_[static_cast<std::size_t>(i)]; }
   ui::Label& htmlRow() { return *html_; }
   ui::Label& status() { return *status_; }
+  ui::Label& moreLabel() { return *more_; }
 
  private:
   void find();
   void show();
   void showRows();
+  void showMore();
   bool import(const std::vector<std::size_t>& which);
 
   platform::Platform& platform_;
@@ -67,6 +70,8 @@ class BrowserImport {
   std::vector<ui::Label*> rows_;
   ui::Label* html_ = nullptr;
   ui::Label* status_ = nullptr;
+  ui::Label* more_ = nullptr;
+  std::size_t first_ = 0;  // the profile on the page's first row
 };
 
 }  // namespace lh::features

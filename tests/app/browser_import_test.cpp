@@ -13,6 +13,7 @@
 #include "browsers/firefox.h"
 #include "browsers/sqlite_db.h"
 #include "text/codepage.h"
+#include "ui/layout.h"
 
 namespace lh::app {
 namespace {
@@ -179,6 +180,54 @@ TEST_F(BrowserImportTest, AFirstRunOffersTheBrowsersAndOneClickImportsThemAll) {
   EXPECT_EQ(categoriesTitled(kChromeCategory).size(), 1u);
   EXPECT_EQ(categoriesTitled(kFirefoxCategory).size(), 1u);
   EXPECT_EQ(app->overlay().shown(), -1);
+}
+
+TEST_F(BrowserImportTest, MoreProfilesThanAPageHoldsTurnPagesAndEachRowImportsItsOwn) {
+  // Twelve more Chrome profiles, each with a bookmark of its own: fourteen
+  // in all, ten to a page.
+  std::string cache = R"({"Default":{"name":")" + text::gbkToUtf8("个人资料 1") + R"("})";
+  constexpr int kMore = 12;
+  for (int i = 2; i < 2 + kMore; ++i) {
+    const std::string dir = "Profile " + std::to_string(i);
+    cache += R"(,")" + dir + R"(":{"name":"P)" + std::to_string(i) + R"("})";
+    fs.files[kChrome + "\\" + dir + "\\Bookmarks"] =
+        R"({"roots":{"bookmark_bar":{"type":"folder","children":[{"type":"url","name":"n","url":"https://p)" +
+        std::to_string(i) + R"(.example/"}]}}})";
+  }
+  fs.files[kChrome + "\\Local State"] = R"({"profile":{"info_cache":)" + cache + "}}}";
+  startWithScratch();
+  auto& page = app->browserImport();
+  click(app->exchange().importLabel());
+  ASSERT_EQ(page.profiles().size(), 2u + kMore);
+  sim.runWorkers();
+  sim.processPendingMessages();
+  const auto rows = static_cast<std::size_t>(layout::kBrowserRows);
+  for (std::size_t i = 0; i < rows; ++i) EXPECT_TRUE(page.row(static_cast<int>(i)).visible()) << i;
+  ASSERT_TRUE(page.moreLabel().visible());
+  EXPECT_EQ(page.row(1).caption(), page.profiles()[1].category() + "  1 个书签");
+  // The next page: the last four (the Firefox profile last), the HTML row
+  // right after them.
+  click(page.moreLabel());
+  EXPECT_EQ(page.row(0).caption(), page.profiles()[rows].category() + "  1 个书签");
+  EXPECT_FALSE(page.row(4).visible());
+  EXPECT_EQ(page.htmlRow().windowRect().top, page.row(0).windowRect().top + 4 * layout::kBrowserRowHeight);
+  // A row of the second page imports its own profile.
+  const std::string chosen = page.profiles()[rows + 1].category();
+  click(page.row(1));
+  ASSERT_EQ(page.status().caption(), "导入成功");
+  ASSERT_EQ(categoriesTitled(chosen).size(), 1u);
+  EXPECT_EQ(bookmarksIn(categoriesTitled(chosen)[0]).size(), 1u);
+  EXPECT_EQ(categoriesTitled(page.profiles()[1].category()).size(), 0u);
+  // Opened again: the first page; the second, and round to the first.
+  click(app->exchange().importLabel());
+  EXPECT_EQ(page.row(0).caption(), kChromeCategory);
+  click(page.moreLabel());
+  EXPECT_EQ(page.row(0).caption(), page.profiles()[rows].category());
+  click(page.moreLabel());
+  EXPECT_EQ(page.row(0).caption(), kChromeCategory);
+  // "从浏览器导入" takes every profile, those of other pages too.
+  click(page.allLabel());
+  for (const browsers::Profile& p : page.profiles()) EXPECT_EQ(categoriesTitled(p.category()).size(), 1u) << p.category();
 }
 
 TEST_F(BrowserImportTest, WithNoBrowserTheImportGoesStraightToTheFileDialog) {
