@@ -46,6 +46,10 @@ std::string join(const std::string& folder, std::string_view name) {
 
 // A Chromium profile's bookmarks: those of the device, and those kept in
 // the user's account when signed in without sync (newer Chrome keeps both).
+// The databases read from copies.
+constexpr const char* kPlaces = "places.sqlite";
+constexpr const char* kHistory = "History";
+
 // The second's messages say "账户书签文件…".
 struct BookmarkFile {
   std::string_view name, told;
@@ -159,7 +163,7 @@ std::vector<Profile> findProfiles(text::FileSystem& fs, const UserFolders& folde
     if (const auto ini = fs.readAll(join(firefox, "profiles.ini"))) {
       for (const auto& [name, folder] : firefoxProfiles(*ini, firefox)) {
         const std::string at = text::utf8ToGbk(folder);
-        if (fs.exists(join(at, "places.sqlite"))) out.push_back({Engine::Firefox, "Firefox", text::utf8ToGbk(name), at});
+        if (fs.exists(join(at, kPlaces))) out.push_back({Engine::Firefox, "Firefox", text::utf8ToGbk(name), at});
       }
     }
   }
@@ -183,10 +187,14 @@ std::vector<Profile> findProfiles(text::FileSystem& fs, const UserFolders& folde
   return out;
 }
 
+void sweepScratch(const Scratch& scratch) {
+  DatabaseCopy::sweepLeftovers(scratch.disk, scratch.folder, {kPlaces, kHistory});
+}
+
 std::optional<Tree> readProfile(text::FileSystem& fs, const Profile& profile, const Scratch& scratch,
                                 std::string& error, bool withVisits) {
   if (profile.engine == Engine::Firefox) {
-    DatabaseCopy places(fs, join(profile.folder, "places.sqlite"), scratch.disk, scratch.folder);
+    DatabaseCopy places(fs, join(profile.folder, kPlaces), scratch.disk, scratch.folder);
     if (!places.copied()) {
       error = places.sourceMissing() ? "没有书签数据库" : "书签数据库无法读取（被占用或无法复制）";
       return std::nullopt;
@@ -214,7 +222,7 @@ std::optional<Tree> readProfile(text::FileSystem& fs, const Profile& profile, co
     return std::nullopt;
   }
   if (!withVisits) return tree;
-  DatabaseCopy history(fs, join(profile.folder, "History"), scratch.disk, scratch.folder);
+  DatabaseCopy history(fs, join(profile.folder, kHistory), scratch.disk, scratch.folder);
   if (history.sourceMissing()) return tree;  // never browsed: no visits
   if (!history.copied()) {
     error = "历史记录无法读取（被占用或无法复制）";

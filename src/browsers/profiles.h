@@ -42,6 +42,10 @@ struct Scratch {
   std::string folder;
 };
 
+// Removes the copies an earlier run left in the scratch folder; before
+// any profile is read.
+void sweepScratch(const Scratch& scratch);
+
 // The profile's bookmarks with their visits, read whole; nothing when any
 // part that is there cannot be read (a damaged or locked file), and `error`
 // then says why. A Chromium profile without a History has no visits.

@@ -54,6 +54,10 @@ namespace {
 // Each copy's folder is new, also for copies made at once on two threads.
 std::atomic<unsigned> copies{0};
 
+std::string copyFolder(const std::string& scratch, unsigned n) { return scratch + "\\lh-copy-" + std::to_string(n); }
+
+constexpr const char* kBesides[] = {"-wal", "-shm", "-journal"};
+
 }  // namespace
 
 DatabaseCopy::DatabaseCopy(text::FileSystem& source, const std::string& from, text::FileSystem& disk,
@@ -62,7 +66,7 @@ DatabaseCopy::DatabaseCopy(text::FileSystem& source, const std::string& from, te
   const std::size_t slash = from.find_last_of("\\/");
   const std::string name = slash == std::string::npos ? from : from.substr(slash + 1);
   for (unsigned n = copies++;; n = copies++) {
-    folder_ = scratch + "\\lh-copy-" + std::to_string(n);
+    folder_ = copyFolder(scratch, n);
     if (!disk_.exists(folder_)) break;
   }
   const std::optional<std::string> main = source.readAll(from);
@@ -92,8 +96,22 @@ DatabaseCopy::~DatabaseCopy() {
   // Whatever SQLite made beside it ("-journal"), then the folder.
   if (!made_.empty()) {
     const std::string base = made_.front();
-    for (const char* beside : {"-wal", "-shm", "-journal"}) disk_.remove(base + beside);
+    for (const char* beside : kBesides) disk_.remove(base + beside);
     disk_.removeDirectory(folder_);
+  }
+}
+
+void DatabaseCopy::sweepLeftovers(text::FileSystem& disk, const std::string& scratch,
+                                  const std::vector<std::string>& names) {
+  for (unsigned n = 0; n < static_cast<unsigned>(kSweptFolders); ++n) {
+    const std::string folder = copyFolder(scratch, n);
+    if (!disk.isDirectory(folder)) continue;
+    for (const std::string& name : names) {
+      const std::string base = folder + "\\" + name;
+      disk.remove(base);
+      for (const char* beside : kBesides) disk.remove(base + beside);
+    }
+    disk.removeDirectory(folder);
   }
 }
 

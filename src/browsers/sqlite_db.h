@@ -66,6 +66,15 @@ class DatabaseCopy {
   // The copy's path, for SQLite (UTF-8).
   std::string path() const;
 
+  // Removes the copies of databases named `names` that an earlier run left
+  // in `scratch` (it ended before it could: a crash, the power), in the
+  // first kSweptFolders folders copies are made in. To be called before
+  // this process makes any copy. A copy another process still has open
+  // stays (Windows does not remove an open file).
+  static constexpr int kSweptFolders = 64;
+  static void sweepLeftovers(text::FileSystem& disk, const std::string& scratch,
+                             const std::vector<std::string>& names);
+
  private:
   text::FileSystem& disk_;
   std::string folder_;

@@ -58,6 +58,12 @@ BrowserImport::~BrowserImport() = default;
 void BrowserImport::find() {
   const browsers::UserFolders folders{platform_.userFolder(platform::Platform::UserFolder::LocalAppData),
                                       platform_.userFolder(platform::Platform::UserFolder::RoamingAppData)};
+  if (!swept_) {
+    // No copy of this run's is there yet: what is there was left by one
+    // that ended before it removed its copies.
+    browsers::sweepScratch(scratch_);
+    swept_ = true;
+  }
   profiles_ = browsers::findProfiles(fs_, folders);
   first_ = 0;
   counts_.assign(profiles_.size(), -1);

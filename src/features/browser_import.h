@@ -72,6 +72,7 @@ class BrowserImport {
   ui::Label* status_ = nullptr;
   ui::Label* more_ = nullptr;
   std::size_t first_ = 0;  // the profile on the page's first row
+  bool swept_ = false;
 };
 
 }  // namespace lh::features

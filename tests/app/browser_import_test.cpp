@@ -4,6 +4,8 @@
 // named with the reason and adds nothing, and a first run offers them all.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "../support/files.h"
@@ -228,6 +230,33 @@ TEST_F(BrowserImportTest, MoreProfilesThanAPageHoldsTurnPagesAndEachRowImportsIt
   // "从浏览器导入" takes every profile, those of other pages too.
   click(page.allLabel());
   for (const browsers::Profile& p : page.profiles()) EXPECT_EQ(categoriesTitled(p.category()).size(), 1u) << p.category();
+}
+
+TEST_F(BrowserImportTest, CopiesAnEarlierRunLeftInTheTemporaryFolderAreRemovedBeforeAnyIsMade) {
+  // A run that ended while it read: its copies of a browser's databases
+  // (the user's history) are still there; beside them a folder of someone
+  // else's that only shares the name pattern.
+  namespace fsys = std::filesystem;
+  const fsys::path tempDir = temp.native();
+  for (const char* f : {"lh-copy-0/places.sqlite", "lh-copy-0/places.sqlite-wal", "lh-copy-3/History",
+                        "lh-copy-3/History-journal", "lh-copy-5/notes.txt"}) {
+    fsys::create_directories((tempDir / f).parent_path());
+    std::ofstream(tempDir / f) << "x";
+  }
+  startWithScratch();
+  EXPECT_TRUE(fsys::exists(tempDir / "lh-copy-0"));  // nothing at the start itself
+  click(app->exchange().importLabel());
+  EXPECT_FALSE(fsys::exists(tempDir / "lh-copy-0"));
+  EXPECT_FALSE(fsys::exists(tempDir / "lh-copy-3"));
+  EXPECT_TRUE(fsys::exists(tempDir / "lh-copy-5" / "notes.txt"));
+  // The count and an import make and remove their own copies as before.
+  sim.runWorkers();
+  sim.processPendingMessages();
+  click(app->browserImport().row(1));
+  EXPECT_EQ(app->browserImport().status().caption(), "导入成功");
+  std::vector<std::string> left;
+  for (const auto& e : fsys::directory_iterator(tempDir)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"lh-copy-5"});
 }
 
 TEST_F(BrowserImportTest, WithNoBrowserTheImportGoesStraightToTheFileDialog) {
