@@ -136,7 +136,12 @@ bool Exchange::addBookmarks(const std::function<std::optional<Addition>()>& read
       Pumping compacting(platform_);
       if (hooks_.beforeMassChange) hooks_.beforeMassChange();
       if (store_.compact(&compacting) && hooks_.renumbered) hooks_.renumbered();
-      imported = (*add)([&progress](int percent) { progress.progress(percent); }).saved;
+      // (The compaction folds changes that wait, when it can.)
+      if (store::canAddBookmarks(store_)) {
+        imported = (*add)([&progress](int percent) { progress.progress(percent); }).saved;
+      } else if (store_.unsaved() || store_.readOnly()) {
+        platform_.messageBox(store_.readOnly() ? kStoreUnread : kWaitingChanges, "信息：");
+      }
     }
     showing.status->setCaption(imported ? showing.done : showing.failed);
   }

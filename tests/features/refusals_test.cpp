@@ -177,3 +177,60 @@ TEST_F(RefusedImport, ChangesAfterAnImportTheStoreFileDidNotTakeReachTheirOwnEnt
 
 }  // namespace
 }  // namespace lh::app
+
+namespace lh::app {
+namespace {
+
+using namespace simtest;
+
+// Changes wait for a fold (the disk is full): an import is not made over
+// them, and the user is told why instead of only "导入失败". Once the fold
+// works, the same import adds its bookmark.
+TEST_F(RefusedImport, AnImportOverChangesThatWaitForAFoldSaysWhyAndAddsNothing) {
+  start();
+  sim.advance(300);
+  fs.files[kFile] = "<DL><p>\n<DT><A HREF=\"http://new.example/\">New page</A>\n</DL><p>\n";
+  fs.appendsBeforeFailure = 0;
+  fs.replacesBeforeFailure = 0;
+  ASSERT_NE(app->editPanel().addTypedBookmark("A", "http://a.com/", ""), 0);
+  ASSERT_TRUE(app->store().unsaved());
+  sim.processPendingMessages();
+  const std::size_t told = sim.messageBoxes.size();
+  sim.fileDialogAnswers.push_back(kFile);
+  const ui::Rect r = app->exchange().importLabel().windowRect();
+  main().click(r.left + 3, r.top + 3);
+  EXPECT_EQ(app->exchange().status().caption(), "导入失败");
+  ASSERT_EQ(sim.messageBoxes.size(), told + 1);
+  EXPECT_EQ(sim.messageBoxes.back().first, features::Exchange::kWaitingChanges);
+  const int count = app->store().count();
+  for (store::EntryId id = 1; id <= count; ++id) EXPECT_NE(app->store().entry(id).url.view(), "http://new.example/");
+  // Room again: the import's compaction folds what waited, and it adds.
+  fs.appendsBeforeFailure = -1;
+  fs.replacesBeforeFailure = -1;
+  sim.fileDialogAnswers.push_back(kFile);
+  main().click(r.left + 3, r.top + 3);
+  EXPECT_EQ(app->exchange().status().caption(), "导入成功");
+  EXPECT_FALSE(app->store().unsaved());
+  EXPECT_EQ(sim.messageBoxes.size(), told + 1);
+}
+
+
+// Data files that could not be read at the start take no import either.
+TEST_F(RefusedImport, AnImportIntoAStoreThatWasNotReadSaysSo) {
+  fs.files[kData + "\\bein"] = "";
+  fs.unreadable.insert(kData + "\\bein");
+  start();
+  sim.advance(300);
+  ASSERT_TRUE(app->store().readOnly());
+  fs.files[kFile] = "<DL><p>\n<DT><A HREF=\"http://new.example/\">New page</A>\n</DL><p>\n";
+  sim.fileDialogAnswers.push_back(kFile);
+  const std::size_t told = sim.messageBoxes.size();
+  const ui::Rect r = app->exchange().importLabel().windowRect();
+  main().click(r.left + 3, r.top + 3);
+  EXPECT_EQ(app->exchange().status().caption(), "导入失败");
+  ASSERT_EQ(sim.messageBoxes.size(), told + 1);
+  EXPECT_EQ(sim.messageBoxes.back().first, features::Exchange::kStoreUnread);
+}
+
+}  // namespace
+}  // namespace lh::app
