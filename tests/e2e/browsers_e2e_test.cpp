@@ -48,16 +48,16 @@ class BrowserFolders {
  public:
   BrowserFolders()
       : chrome_(userFolder(CSIDL_LOCAL_APPDATA) + L"\\Google\\Chrome"),
-        mozilla_(userFolder(CSIDL_APPDATA) + L"\\Mozilla") {
-    removeTree(chrome_);
-    removeTree(mozilla_);
+        mozilla_(userFolder(CSIDL_APPDATA) + L"\\Mozilla"),
+        opera_(userFolder(CSIDL_APPDATA) + L"\\Opera Software") {
+    for (const auto* f : {&chrome_, &mozilla_, &opera_}) removeTree(*f);
   }
   ~BrowserFolders() {
     if (firefox_) sqlite3_close(firefox_);
-    removeTree(chrome_);
-    removeTree(mozilla_);
+    for (const auto* f : {&chrome_, &mozilla_, &opera_}) removeTree(*f);
   }
-  std::wstring chromeProfile() const { return chrome_ + L"\\User Data\\Default"; }
+  std::wstring chromeProfile(const std::wstring& name = L"Default") const { return chrome_ + L"\\User Data\\" + name; }
+  std::wstring operaProfile() const { return opera_ + L"\\Opera Stable"; }
   std::wstring firefoxProfile() const { return mozilla_ + L"\\Firefox\\Profiles\\e2e.default-release"; }
   // Firefox, running: a connection holds the database with a bookmark
   // added since its last checkpoint, so only the -wal file has it.
@@ -75,7 +75,7 @@ class BrowserFolders {
   }
 
  private:
-  std::wstring chrome_, mozilla_;
+  std::wstring chrome_, mozilla_, opera_;
   sqlite3* firefox_ = nullptr;
 };
 
@@ -185,6 +185,86 @@ TEST_F(EndToEnd, TheBrowsersProfilesAreOfferedAtAFirstRunImportedWithTheirVisits
   ASSERT_TRUE(pageGone(main));
   again.stop();
   EXPECT_EQ(bookmarksOf(SavedStore(data).store).size(), saved);
+}
+
+// A Chromium bookmark file of one root holding links.
+std::string rootsWith(const nlohmann::json& roots) { return nlohmann::json{{"roots", roots}, {"version", 1}}.dump(); }
+nlohmann::json folderOf(std::initializer_list<const char*> urls) {
+  nlohmann::json children = nlohmann::json::array();
+  for (const char* u : urls) children.push_back({{"type", "url"}, {"name", u}, {"url", u}});
+  return {{"type", "folder"}, {"children", children}};
+}
+
+// Waits until row `i` of the page is blank (the page turned to fewer rows).
+bool pageRowBlank(const RECT& main, int i) {
+  return waitUntil(
+      [&] {
+        const auto row = grab(kLeft + 20, pageRowY(main, layout::kBrowserRowsTop, layout::kBrowserRowHeight, i) - 8, 250, 16);
+        return std::all_of(row.begin(), row.end(), [](std::uint32_t px) { return (px & 0xFFFFFF) == 0xFFFFFF; });
+      },
+      kWaitMs);
+}
+
+TEST_F(EndToEnd, ThirteenProfilesTakeTwoPagesAndOperasOwnRootsAndAnAccountsBookmarksComeIn) {
+  BrowserFolders browsers;
+  // Twelve Chrome profiles of a link each, the first with its account's
+  // bookmarks beside the device's; Opera with its own roots and its trash.
+  std::string cache;
+  for (int i = 0; i < 12; ++i) {
+    const std::wstring dir = i == 0 ? L"Default" : L"Profile " + std::to_wstring(i);
+    makeFolders(browsers.chromeProfile(dir));
+    const std::string url = "https://p" + std::to_string(i) + ".example/";
+    writeFile(browsers.chromeProfile(dir) + L"\\Bookmarks", rootsWith({{"bookmark_bar", folderOf({url.c_str()})}}));
+    cache += (cache.empty() ? "" : ",") + std::string("\"") + utf8(dir) + "\":{\"name\":\"P" + std::to_string(i) + "\"}";
+  }
+  writeFile(browsers.chromeProfile() + L"\\AccountBookmarks", rootsWith({{"other", folderOf({"https://account.example/"})}}));
+  writeFile(browsers.chromeProfile() + L"\\..\\Local State", R"({"profile":{"info_cache":{)" + cache + "}}}");
+  makeFolders(browsers.operaProfile());
+  writeFile(browsers.operaProfile() + L"\\Bookmarks",
+            rootsWith({{"bookmark_bar", folderOf({"https://opera-bar.example/"})},
+                       {"custom_root",
+                        {{"speedDial", folderOf({"https://dial.example/"})},
+                         {"trash", folderOf({"https://deleted.example/"})},
+                         {"unsorted", folderOf({"https://unsorted.example/"})},
+                         {"userRoot", folderOf({"https://mine.example/"})}}}}));
+
+  CreateDirectoryW(data.c_str(), nullptr);
+  writeFile(data + L"\\udb", storeWith({}));
+  Program p(run);
+  ASSERT_TRUE(p.start());
+  ASSERT_TRUE(p.waitDockedWithShadows());
+  const RECT main = p.rect(L"Linkhoard");
+  ASSERT_TRUE(waitForPageRows(main, layout::kBrowserRowsTop, layout::kBrowserRowHeight, layout::kBrowserRows + 1))
+      << "ten profiles and the HTML row did not come";
+  pointTo(900, 950);
+  screenshot("browsers-first-page.png");
+  // "更多": the other three (Opera last), then the HTML row.
+  clickAt(kLeft + 285, pageRowY(main, layout::kBrowserStatusTop, 0, 0));
+  pointTo(900, 950);
+  ASSERT_TRUE(pageRowBlank(main, 4)) << "the page did not turn";
+  screenshot("browsers-second-page.png");
+  clickAt(kLeft + 40, pageRowY(main, layout::kBrowserRowsTop, layout::kBrowserRowHeight, 2));
+  pointTo(900, 950);
+  const auto has = [&](const char* url) { return readFile(data + L"\\udb").find(url) != std::string::npos; };
+  ASSERT_TRUE(waitUntil([&] { return has("https://mine.example/"); }, kSlowWaitMs));
+  ASSERT_TRUE(pageGone(main));
+  for (const char* url : {"https://opera-bar.example/", "https://dial.example/", "https://unsorted.example/"}) {
+    EXPECT_TRUE(has(url)) << url;
+  }
+  EXPECT_FALSE(has("https://deleted.example/"));
+  EXPECT_FALSE(has("https://p0.example/")) << "a profile of the first page came in too";
+  // From the bottom bar, every profile: the account's bookmark among them.
+  clickAt(kLeft + layout::kImportLabel.left + 10, main.bottom - layout::kBottomBarHeight + layout::kImportLabel.top + 6);
+  ASSERT_TRUE(waitForPageRows(main, layout::kBrowserRowsTop, layout::kBrowserRowHeight, layout::kBrowserRows));
+  clickAt(kLeft + 40, main.top + 160 + 60 + 14 + 8);  // 从浏览器导入
+  pointTo(900, 950);
+  ASSERT_TRUE(waitUntil([&] { return has("https://account.example/") && has("https://p11.example/"); }, kSlowWaitMs));
+  ASSERT_TRUE(pageGone(main));
+  p.stop();
+  const auto saved = bookmarksOf(SavedStore(data).store);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(saved.count("https://p" + std::to_string(i) + ".example/"), 1u) << i;
+  EXPECT_EQ(saved.count("https://account.example/"), 1u);
+  EXPECT_EQ(saved.count("https://mine.example/"), 1u);
 }
 
 }  // namespace
