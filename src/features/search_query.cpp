@@ -7,8 +7,7 @@
 namespace lh::features {
 
 std::vector<std::string> searchWords(std::string_view text) {
-  // 0x20 is never the second byte of a GBK character: a plain split is
-  // character-aware.
+  // A space is never inside a character: a plain split is character-aware.
   std::vector<std::string> words;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -68,18 +67,13 @@ void SearchIndex::build(const store::BookmarkStore& store) {
     blob_.resize(at + text.size() + 1);
     char* out = blob_.data() + at;
     for (std::size_t i = 0; i < text.size();) {
-      const auto b = static_cast<unsigned char>(text[i]);
-      if (b < 0x80) {
+      const std::size_t n = text::charLength(text, i);
+      if (n == 1) {
         out[i] = text::asciiLower(text[i]);
-        ++i;
-      } else if (text::charLength(text, i) == 2) {
-        out[i] = text[i];
-        out[i + 1] = text[i + 1];
-        i += 2;
       } else {
-        out[i] = text[i];
-        ++i;
+        std::copy_n(text.data() + i, n, out + i);
       }
+      i += n;
     }
     out[text.size()] = '\0';
     return at;
@@ -156,8 +150,10 @@ std::size_t SearchIndex::nextMatch(const Needle& needle, std::size_t from, std::
       from = at >= rec.title ? rec.end : rec.title;  // a text this needle does not look in
       continue;
     }
-    const bool whole = !needle.halfCharacterAtEnd || !text::isTrailByte(static_cast<unsigned char>(blob_[at + n]));
-    if (whole && text::isBoundary(std::string_view(blob_.data() + start, at - start + 1), at - start)) return r;
+    // Begins and ends at boundaries of the text: a needle that ends in part
+    // of a character does not match that character.
+    const std::string_view text(blob_.data() + start, rec.end - start);
+    if (text::isBoundary(text, at - start) && text::isBoundary(text, at + n - start)) return r;
     from = at + 1;
   }
   return records_.size();
@@ -169,12 +165,7 @@ std::vector<store::EntryId> SearchIndex::find(const store::BookmarkStore& store,
   if (!built_ || store_ != &store || revision_ != store.revision()) build(store);
   std::vector<Needle> needles;
   for (const std::string& w : words) {
-    Needle needle{text::foldCase(w), SearchWord(w).byTitle(), false};
-    std::size_t i = 0;
-    while (i < w.size() && i + text::charLength(w, i) < w.size()) i += text::charLength(w, i);
-    needle.halfCharacterAtEnd =
-        i < w.size() && text::charLength(w, i) == 1 && text::isLeadByte(static_cast<unsigned char>(w[i]));
-    needles.push_back(std::move(needle));
+    needles.push_back(Needle{text::foldCase(w), SearchWord(w).byTitle()});
   }
   // The first word over the whole buffer, one record at a time.
   std::vector<std::size_t> found;

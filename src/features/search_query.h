@@ -58,7 +58,6 @@ class SearchIndex {
   struct Needle {
     std::string folded;
     bool byTitle;
-    bool halfCharacterAtEnd;  // ends in a lead byte with nothing after it
   };
   void build(const store::BookmarkStore& store);
   // The first record at or after `r` that holds the needle between `from`

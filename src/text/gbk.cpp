@@ -24,11 +24,10 @@ std::size_t findImpl(std::string_view hay, std::string_view needle, std::size_t 
 }  // namespace
 
 std::size_t find(std::string_view hay, std::string_view needle, std::size_t from) {
-  if (needle.size() == 1) {
-    // Fast path for the common single-byte separators: a byte below 0x40 is
-    // never the second byte of a GBK character, so memchr finds boundaries.
-    const auto c = static_cast<unsigned char>(needle[0]);
-    if (c < 0x40) return hay.find(needle[0], from);
+  if (needle.size() == 1 && isLoneByte(static_cast<unsigned char>(needle[0]))) {
+    // The common single-byte separators are never inside a character:
+    // memchr finds boundaries.
+    return hay.find(needle[0], from);
   }
   return findImpl(hay, needle, from, [](char a, char b) { return a == b; });
 }
@@ -36,10 +35,11 @@ std::size_t find(std::string_view hay, std::string_view needle, std::size_t from
 bool matchesCaselessAt(std::string_view hay, std::size_t at, std::string_view needle) {
   if (at > hay.size() || needle.size() > hay.size() - at) return false;
   for (std::size_t k = 0; k < needle.size();) {
-    if (charLength(hay, at + k) == 2) {
-      // A double-byte character matches only itself, byte for byte.
-      if (k + 1 >= needle.size() || hay[at + k] != needle[k] || hay[at + k + 1] != needle[k + 1]) return false;
-      k += 2;
+    const std::size_t n = charLength(hay, at + k);
+    if (n > 1) {
+      // A double-byte or four-byte character matches only itself, wholly.
+      if (k + n > needle.size() || hay.compare(at + k, n, needle.substr(k, n)) != 0) return false;
+      k += n;
     } else {
       if (asciiLower(hay[at + k]) != asciiLower(needle[k])) return false;
       ++k;
@@ -48,16 +48,15 @@ bool matchesCaselessAt(std::string_view hay, std::size_t at, std::string_view ne
   return true;
 }
 
-// Bytes 81..FE can only be first bytes or (after one) second bytes, and a
-// byte below 81 always ends a character; so of the run of 81..FE bytes just
-// before `at`, an even length means whole pairs and `at` starts a character.
+// A lone byte is a whole character however the text before it is read, so
+// the characters after it are read the same from there as from the start:
+// only the bytes since the last lone byte before `at` are walked.
 bool isBoundary(std::string_view hay, std::size_t at) {
-  std::size_t run = 0;
-  while (run < at && isLeadByte(static_cast<unsigned char>(hay[at - run - 1]))) ++run;
-  if (run % 2 == 0) return true;
-  // An odd run: the last lead byte pairs with the byte at `at` if that can
-  // be a second byte.
-  return at >= hay.size() || !isTrailByte(static_cast<unsigned char>(hay[at]));
+  if (at == 0 || at >= hay.size()) return true;
+  std::size_t from = at;
+  while (from > 0 && !isLoneByte(static_cast<unsigned char>(hay[from - 1]))) --from;
+  while (from < at) from += charLength(hay, from);
+  return from == at;
 }
 
 std::size_t findCaseless(std::string_view hay, std::string_view needle, std::size_t from) {

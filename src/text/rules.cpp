@@ -66,34 +66,31 @@ std::string resolveIconHref(std::string_view host, std::string_view reference) {
 namespace {
 
 // Walks the text converting full-width characters to ASCII; `emit` receives
-// each resulting character (one byte, or a two-byte character as b1, b2).
+// each resulting character's bytes.
 template <typename Emit>
 void walkFullWidthToAscii(std::string_view s, Emit emit) {
   std::size_t i = 0;
   while (i < s.size()) {
+    const std::size_t n = charLength(s, i);
+    if (n != 2) {
+      // A lead byte at the very end (without its second byte) is dropped.
+      if (!(n == 1 && i + 1 == s.size() && isLeadByte(static_cast<unsigned char>(s[i])))) emit(s.substr(i, n));
+      i += n;
+      continue;
+    }
     const auto b1 = static_cast<unsigned char>(s[i]);
-    if (!isLeadByte(b1)) {
-      emit(s[i], 0);
-      ++i;
-      continue;
-    }
-    if (i + 1 >= s.size()) break;  // a lead byte without its second byte
     const auto b2 = static_cast<unsigned char>(s[i + 1]);
-    if (!isTrailByte(b2)) {
-      emit(s[i], 0);
-      ++i;
-      continue;
-    }
+    const auto ascii = [&](char c) { emit(std::string_view(&c, 1)); };
     if (b1 == 0xA3 && b2 >= 0xA1 && b2 <= 0xFE) {
-      emit(static_cast<char>(b2 - 0x80), 0);
+      ascii(static_cast<char>(b2 - 0x80));
     } else if (b1 == 0xA1 && b2 == 0xA1) {
-      emit(' ', 0);
+      ascii(' ');
     } else if (b1 == 0xA1 && b2 == 0xAB) {
-      emit('~', 0);
+      ascii('~');
     } else if (b1 == 0xA1 && (b2 == 0xEE || b2 == 0xEF)) {
-      emit('*', 0);
+      ascii('*');
     } else {
-      emit(s[i], s[i + 1]);
+      emit(s.substr(i, 2));
     }
     i += 2;
   }
@@ -104,15 +101,12 @@ void walkFullWidthToAscii(std::string_view s, Emit emit) {
 std::string fullWidthToAscii(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  walkFullWidthToAscii(s, [&out](char a, char b) {
-    out.push_back(a);
-    if (b) out.push_back(b);
-  });
+  walkFullWidthToAscii(s, [&out](std::string_view c) { out += c; });
   return out;
 }
 
 std::string cleanTitle(std::string_view text) {
-  // "&" (26) is below every trail byte, so a byte scan stays on boundaries.
+  // "&" (26) is a lone byte, never inside a character.
   std::string out = fullWidthToAscii(text);
   std::erase(out, '&');
   return out;
@@ -192,11 +186,13 @@ std::string cutBrowserSuffix(std::string_view text) {
 std::string titleKeyOf(std::string_view title) {
   std::string key;
   key.reserve(title.size());
-  walkFullWidthToAscii(title, [&key](char a, char b) {
-    if (!b) {
-      if (static_cast<unsigned char>(a) < 0x80) key.push_back(a);
-    } else if (const char c = pinyinInitial(static_cast<unsigned char>(a), static_cast<unsigned char>(b))) {
-      key.push_back(c);
+  // ASCII as it is, a hanzi by its initial; nothing of the other characters
+  // (a four-byte one's digits are no digits of the title).
+  walkFullWidthToAscii(title, [&key](std::string_view c) {
+    if (c.size() == 1) {
+      if (static_cast<unsigned char>(c[0]) < 0x80) key.push_back(c[0]);
+    } else if (c.size() == 2) {
+      if (const char i = pinyinInitial(static_cast<unsigned char>(c[0]), static_cast<unsigned char>(c[1]))) key.push_back(i);
     }
   });
   return key;
