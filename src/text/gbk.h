@@ -1,8 +1,8 @@
-// GB18030 byte strings (code page 54936): the program's one text type.
+// GBK byte strings (code page 936): the program's one text type, read by
+// the rule of GB18030, GBK's superset that holds every Unicode character (a
+// GBK text is the same bytes in it).
 //
-// Texts are std::string holding GB18030 bytes, a superset of GBK (code page
-// 936) that holds every Unicode character: a GBK text is the same bytes in
-// it. A byte 81..FE followed by a byte 40..FE (not 7F) forms one double-byte
+// Texts are std::string. A byte 81..FE followed by a byte 40..FE (not 7F) forms one double-byte
 // character; a byte 81..FE, a digit 30..39, a byte 81..FE and a digit form
 // one four-byte character (the characters GBK lacks: emoji, Korean, ...);
 // every other byte (a lead byte without what must follow it, a broken

@@ -1,4 +1,4 @@
-// GB18030 <-> UTF-16 with iconv (glibc's GB18030 table).
+// GBK <-> UTF-16 with iconv (glibc's CP936 table).
 #include <errno.h>
 #include <iconv.h>
 
@@ -44,7 +44,7 @@ std::string convert(const char* to, const char* from, const char* in, std::size_
 std::u16string gbkToUtf16(std::string_view gbk) {
   static const char16_t kReplacement[] = {0xFFFD};
   const std::string bytes =
-      convert("UTF-16LE", "GB18030", gbk.data(), gbk.size(), 1,
+      convert("UTF-16LE", "CP936", gbk.data(), gbk.size(), 1,
               std::string_view(reinterpret_cast<const char*>(kReplacement), 2));
   std::u16string out(bytes.size() / 2, u'\0');
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -60,7 +60,7 @@ std::string utf16ToGbk(std::u16string_view utf16) {
     le[2 * i] = static_cast<char>(utf16[i] & 0xFF);
     le[2 * i + 1] = static_cast<char>(utf16[i] >> 8);
   }
-  return convert("GB18030", "UTF-16LE", le.data(), le.size(), 2, "?");
+  return convert("CP936", "UTF-16LE", le.data(), le.size(), 2, "?");
 }
 
 }  // namespace lh::text
