@@ -370,18 +370,20 @@ TEST(ProfileIntoStore, ASecondImportMakesNothingEmptyAndKeepsSameNamedFoldersApa
   EXPECT_EQ(s.count(), compacted);
 }
 
-TEST(ProfileList, ProfilesWhoseNamesTheStoreCannotHoldApartStayApart) {
+TEST(ProfileList, ProfilesOfOneNameStayApartAndEmojiNamesAreKept) {
   text::MemoryFileSystem fs;
   const std::string data = "C:\\L\\Google\\Chrome\\User Data";
   fs.directories.insert(data);
   fs.files[data + "\\Local State"] =
-      R"({"profile":{"info_cache":{"Default":{"name":"\ud83d\udc36"},"Profile 2":{"name":"\ud83d\udc31"}}}})";
+      R"({"profile":{"info_cache":{"Default":{"name":"Work"},"Profile 2":{"name":"Work"},"Profile 3":{"name":"\ud83d\udc36"}}}})";
+  fs.files[data + "\\Profile 3\\Bookmarks"] = "{}";
   fs.files[data + "\\Default\\Bookmarks"] = "{}";
   fs.files[data + "\\Profile 2\\Bookmarks"] = "{}";
   const std::vector<Profile> found = findProfiles(fs, {"C:\\L", ""});
-  ASSERT_EQ(found.size(), 2u);
+  ASSERT_EQ(found.size(), 3u);
   EXPECT_NE(found[0].category(), found[1].category());
   EXPECT_NE(found[1].category().find("(Profile 2)"), std::string::npos) << found[1].category();
+  EXPECT_EQ(found[2].name, "\x94\x39\xCE\x38");  // U+1F436, whole
 }
 
 }  // namespace

@@ -534,8 +534,8 @@ TEST_F(Import, DecodesCharacterReferencesBeforeTheTitleRules) {
   // references ends no line, and is no CR LF in a text.
   EXPECT_EQ(store.entry(links[1]).url.view(), "http://z.com/\n");
   EXPECT_EQ(store.entry(links[1]).title.view(), "Z");
-  // A character GBK lacks is a "?".
-  EXPECT_EQ(store.entry(links[2]).title.view().substr(0, 2), "E?");
+  // A character GBK lacks is kept (U+1F600 in GB18030's four bytes).
+  EXPECT_EQ(store.entry(links[2]).title.view(), "E\x94\x39\xFC\x36");
 }
 
 TEST_F(Import, ReadsUtf8ByItsByteOrderMarkOrTheBrowsersDeclaration) {
@@ -808,9 +808,9 @@ TEST_F(RealFiles, AFirefoxExportArrivesWhole) {
   ASSERT_NE(recent, 0);
   EXPECT_EQ(store.entry(recent).url.view().substr(0, 20), "place:folder=BOOKMAR");
   EXPECT_NE(store.entry(recent).url.view().find("&folder=UNFILED_BOOKMARKS&"), std::string_view::npos);
-  // UTF-8 titles in GBK; a character GBK lacks becomes "?".
+  // UTF-8 titles with every character, GBK's and those it lacks (the «).
   EXPECT_NE(titled("Timeline of the Elves in Tolkien’s works | LotrProject Blog"), 0);
-  EXPECT_NE(titled("Announcing Pony Mode – a Django editing mode for Emacs ? Deadpan Sincerity"), 0);
+  EXPECT_NE(titled("Announcing Pony Mode – a Django editing mode for Emacs \x81\x30\x85\x30 Deadpan Sincerity"), 0);
   // Nesting: PHP inside Dev, in the root.
   const EntryId dev = titled("Dev");
   const EntryId php = titled("PHP");
