@@ -27,7 +27,13 @@ std::int64_t timeOf(const std::string& s) {
 // list starts and named when its object ends.
 class Builder : public nlohmann::json_sax<nlohmann::json> {
  public:
-  explicit Builder(Tree& tree) : tree_(tree) {}
+  explicit Builder(Tree& tree) : tree_(tree) {
+    // The roots an earlier file made (a handful: looked up without a walk).
+    const auto& nodes = tree_.nodes();
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+      if (nodes[i].parent == 0 && nodes[i].folder) roots_.emplace_back(nodes[i].title, static_cast<int>(i));
+    }
+  }
 
   bool sawRoots() const { return sawRoots_; }
   bool wasObject() const { return wasObject_; }
@@ -44,7 +50,7 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
     if (stack_.empty() || stack_.back().kind != Kind::Node) return true;
     Level& n = stack_.back();
     if (key_ == "type") n.type = v;
-    else if (key_ == "name") n.name = v;
+    else if (key_ == "name" && !n.root) n.name = v;  // a root keeps the program's name for it
     else if (key_ == "url") n.url = v, n.hasUrl = true;
     else if (key_ == "date_added") n.added = timeOf(v);
     else if (key_ == "date_last_used") n.lastUsed = timeOf(v);
@@ -92,7 +98,10 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
       if (!n.root) f.title = std::move(n.name);
       if (!n.reused) f.added = n.added;
       // A root holding nothing is left out.
-      if (n.root && n.folder == static_cast<int>(tree_.nodes().size()) - 1) tree_.dropLast();
+      if (n.root && n.folder == static_cast<int>(tree_.nodes().size()) - 1) {
+        tree_.dropLast();
+        std::erase_if(roots_, [&](const auto& r) { return r.second == n.folder; });
+      }
     } else if (n.type == "folder") {
       if (!n.root) tree_.addFolder(n.parent, std::move(n.name), n.added);
     } else if ((n.type == "url" || (n.type.empty() && n.hasUrl)) && !n.url.empty()) {
@@ -109,7 +118,10 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
       // in the folder the first one made.
       if (n.root) n.folder = topFolder(n.name);
       n.reused = n.folder >= 0;
-      if (n.folder < 0) n.folder = tree_.addFolder(n.parent, n.root ? n.name : std::string(), n.added);
+      if (n.folder < 0) {
+        n.folder = tree_.addFolder(n.parent, n.root ? n.name : std::string(), n.added);
+        if (n.root) roots_.emplace_back(n.name, n.folder);
+      }
       l.kind = Kind::Children;
       l.folder = n.folder;
     }
@@ -152,9 +164,8 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
     return {};
   }
   int topFolder(const std::string& title) const {
-    const auto& nodes = tree_.nodes();
-    for (std::size_t i = 1; i < nodes.size(); ++i) {
-      if (nodes[i].parent == 0 && nodes[i].folder && nodes[i].title == title) return static_cast<int>(i);
+    for (const auto& [t, i] : roots_) {
+      if (t == title && i < static_cast<int>(tree_.nodes().size())) return i;
     }
     return -1;
   }
@@ -166,6 +177,7 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
   }
 
   Tree& tree_;
+  std::vector<std::pair<std::string, int>> roots_;  // each root's title and node
   std::vector<Level> stack_;
   std::string key_;
   bool sawRoots_ = false, wasObject_ = false;

@@ -457,12 +457,28 @@ TEST(ChromiumFiles, TheAccountsBookmarksGoOnInTheDevicesRootsAndADamagedOneRefus
   fs.files[device + "AccountBookmarks"].resize(40);
   EXPECT_FALSE(readProfile(fs, found[0], scratch, error));
   EXPECT_EQ(error, "账户书签文件已损坏");
-  // A failed second file leaves the tree as it was.
-  std::string dumped = dump(*both);
-  Tree kept = *both;
-  EXPECT_FALSE(addChromiumBookmarks(kept, fs.files[device + "AccountBookmarks"], error));
-  EXPECT_EQ(dump(kept), dumped);
-  EXPECT_EQ(kept.links(), both->links());
+  // A second file that fails after it has added (links in a root met
+  // again, a new root, a folder) leaves the tree as it was.
+  const std::string dumped = dump(*both);
+  const std::string later = R"({"roots":{"bookmark_bar":{"type":"folder","children":[)" + link("more") +
+                            R"(,{"type":"folder","name":"f","children":[)" + link("inner") + R"(]}]},"synced":)" +
+                            root("phone2") + R"(,"other":{"type":"folder","children":[)" + link("last") + "]}}}";
+  for (std::size_t cut : {later.find("inner"), later.find("phone2"), later.find("last"), later.size() - 2}) {
+    Tree kept = *both;
+    EXPECT_FALSE(addChromiumBookmarks(kept, later.substr(0, cut), error)) << cut;
+    EXPECT_EQ(dump(kept), dumped) << cut;
+    EXPECT_EQ(kept.links(), both->links());
+  }
+  Tree whole = *both;
+  ASSERT_TRUE(addChromiumBookmarks(whole, later, error));
+  EXPECT_EQ(whole.links(), both->links() + 4);
+  // A root that names itself before its list still goes into the root of
+  // its key.
+  Tree named = *both;
+  ASSERT_TRUE(addChromiumBookmarks(
+      named, R"({"roots":{"bookmark_bar":{"name":"Bookmarks bar","type":"folder","children":[)" + link("n") + "]}}}",
+      error));
+  EXPECT_EQ(rootsOf(named), utf8(u8"书签栏: here there n\n其他书签: o\n移动设备书签: phone\n"));
 }
 
 }  // namespace
