@@ -448,7 +448,7 @@ void Application::buildRooms() {
   browserImport_ = std::make_unique<features::BrowserImport>(
       platform_, fs_,
       browsers::Scratch{settings_.scratchDisk ? *settings_.scratchDisk : fs_,
-                        platform_.userFolder(platform::Platform::UserFolder::Temp)},
+                        platform_.userFolder(platform::Platform::UserFolder::Temp), browsers::scratchTagOf(paths_.dataDir)},
       *store_, *overlay_, *exchange_, pictures_);
   exchange_->importLabel().onClick = [this] { browserImport_->open(); };
   keyboard_ = std::make_unique<features::Keyboard>(

@@ -9,6 +9,7 @@
 #include "browsers/firefox.h"
 #include "browsers/sqlite_db.h"
 #include "text/codepage.h"
+#include "text/md5.h"
 
 namespace lh::browsers {
 
@@ -187,14 +188,14 @@ std::vector<Profile> findProfiles(text::FileSystem& fs, const UserFolders& folde
   return out;
 }
 
-void sweepScratch(const Scratch& scratch) {
-  DatabaseCopy::sweepLeftovers(scratch.disk, scratch.folder, {kPlaces, kHistory});
-}
+std::string scratchTagOf(const std::string& dataDir) { return text::md5Hex(dataDir).substr(0, 8); }
+
+void sweepScratch(const Scratch& scratch) { DatabaseCopy::sweepLeftovers(scratch.disk, scratch.folder, scratch.tag); }
 
 std::optional<Tree> readProfile(text::FileSystem& fs, const Profile& profile, const Scratch& scratch,
                                 std::string& error, bool withVisits) {
   if (profile.engine == Engine::Firefox) {
-    DatabaseCopy places(fs, join(profile.folder, kPlaces), scratch.disk, scratch.folder);
+    DatabaseCopy places(fs, join(profile.folder, kPlaces), scratch.disk, scratch.folder, scratch.tag);
     if (!places.copied()) {
       error = places.sourceMissing() ? "没有书签数据库" : "书签数据库无法读取（被占用或无法复制）";
       return std::nullopt;
@@ -222,7 +223,7 @@ std::optional<Tree> readProfile(text::FileSystem& fs, const Profile& profile, co
     return std::nullopt;
   }
   if (!withVisits) return tree;
-  DatabaseCopy history(fs, join(profile.folder, kHistory), scratch.disk, scratch.folder);
+  DatabaseCopy history(fs, join(profile.folder, kHistory), scratch.disk, scratch.folder, scratch.tag);
   if (history.sourceMissing()) return tree;  // never browsed: no visits
   if (!history.copied()) {
     error = "历史记录无法读取（被占用或无法复制）";

@@ -40,7 +40,11 @@ std::vector<Profile> findProfiles(text::FileSystem& fs, const UserFolders& folde
 struct Scratch {
   text::FileSystem& disk;
   std::string folder;
+  std::string tag = "0";  // tells this program's copies from another's (DatabaseCopy)
 };
+
+// The tag of the copies made for the program of data folder `dataDir`.
+std::string scratchTagOf(const std::string& dataDir);
 
 // Removes the copies an earlier run left in the scratch folder; before
 // any profile is read.

@@ -51,31 +51,31 @@ bool SqliteDb::each(const char* query, const std::function<void(const SqliteRow&
 
 namespace {
 
-// Each copy's folder is new, also for copies made at once on two threads.
+// Each copy's name is new, also for copies made at once on two threads.
 std::atomic<unsigned> copies{0};
 
-std::string copyFolder(const std::string& scratch, unsigned n) { return scratch + "\\lh-copy-" + std::to_string(n); }
+std::string copyPrefix(const std::string& tag) { return "lh-copy-" + tag + "-"; }
 
 constexpr const char* kBesides[] = {"-wal", "-shm", "-journal"};
 
 }  // namespace
 
 DatabaseCopy::DatabaseCopy(text::FileSystem& source, const std::string& from, text::FileSystem& disk,
-                           std::string scratch)
+                           std::string scratch, const std::string& tag)
     : disk_(disk) {
   const std::size_t slash = from.find_last_of("\\/");
   const std::string name = slash == std::string::npos ? from : from.substr(slash + 1);
+  std::string base;
   for (unsigned n = copies++;; n = copies++) {
-    folder_ = copyFolder(scratch, n);
-    if (!disk_.exists(folder_)) break;
+    base = scratch + "\\" + copyPrefix(tag) + std::to_string(n) + "-" + name;
+    if (!disk_.exists(base)) break;
   }
   const std::optional<std::string> main = source.readAll(from);
   if (!main) {
     missing_ = !source.exists(from);
     return;
   }
-  if (!disk_.makeDirectory(folder_)) return;
-  made_.push_back(folder_ + "\\" + name);
+  made_.push_back(base);
   if (!disk_.write(made_.back(), *main)) return;
   for (const char* beside : {"-wal", "-shm"}) {
     const std::optional<std::string> part = source.readAll(from + beside);
@@ -84,7 +84,7 @@ DatabaseCopy::DatabaseCopy(text::FileSystem& source, const std::string& from, te
       if (source.exists(from + beside)) return;
       continue;
     }
-    made_.push_back(folder_ + "\\" + name + beside);
+    made_.push_back(base + beside);
     if (!disk_.write(made_.back(), *part)) return;
   }
   copied_ = true;
@@ -93,25 +93,16 @@ DatabaseCopy::DatabaseCopy(text::FileSystem& source, const std::string& from, te
 DatabaseCopy::~DatabaseCopy() {
   // (SQLite has closed the copy by now: its SqliteDb lives inside this.)
   for (const std::string& f : made_) disk_.remove(f);
-  // Whatever SQLite made beside it ("-journal"), then the folder.
+  // Whatever SQLite made beside it ("-journal").
   if (!made_.empty()) {
-    const std::string base = made_.front();
-    for (const char* beside : kBesides) disk_.remove(base + beside);
-    disk_.removeDirectory(folder_);
+    for (const char* beside : kBesides) disk_.remove(made_.front() + beside);
   }
 }
 
-void DatabaseCopy::sweepLeftovers(text::FileSystem& disk, const std::string& scratch,
-                                  const std::vector<std::string>& names) {
-  for (unsigned n = 0; n < static_cast<unsigned>(kSweptFolders); ++n) {
-    const std::string folder = copyFolder(scratch, n);
-    if (!disk.isDirectory(folder)) continue;
-    for (const std::string& name : names) {
-      const std::string base = folder + "\\" + name;
-      disk.remove(base);
-      for (const char* beside : kBesides) disk.remove(base + beside);
-    }
-    disk.removeDirectory(folder);
+void DatabaseCopy::sweepLeftovers(text::FileSystem& disk, const std::string& scratch, const std::string& tag) {
+  const std::string prefix = copyPrefix(tag);
+  for (const std::string& name : disk.filesIn(scratch)) {
+    if (name.starts_with(prefix)) disk.remove(scratch + "\\" + name);
   }
 }
 

@@ -50,12 +50,15 @@ class SqliteDb {
 
 // A database copied with its write-ahead log ("-wal", where the latest
 // changes may be) and shared-memory file ("-shm") from a browser's folder
-// into a scratch folder of its own, removed again when this ends.
+// into a scratch folder, removed again when this ends. The copies are named
+// "lh-copy-<tag>-<n>-<name>": `tag` tells one copy of the program from
+// another (each has its own data folder), `n` one copy from another.
 class DatabaseCopy {
  public:
   // `from`: the browser's file, read through `source`; `scratch`: a folder
   // on the disk of `disk` for the copy.
-  DatabaseCopy(text::FileSystem& source, const std::string& from, text::FileSystem& disk, std::string scratch);
+  DatabaseCopy(text::FileSystem& source, const std::string& from, text::FileSystem& disk, std::string scratch,
+               const std::string& tag = "0");
   ~DatabaseCopy();
   DatabaseCopy(const DatabaseCopy&) = delete;
   DatabaseCopy& operator=(const DatabaseCopy&) = delete;
@@ -66,18 +69,15 @@ class DatabaseCopy {
   // The copy's path, for SQLite (UTF-8).
   std::string path() const;
 
-  // Removes the copies of databases named `names` that an earlier run left
-  // in `scratch` (it ended before it could: a crash, the power), in the
-  // first kSweptFolders folders copies are made in. To be called before
-  // this process makes any copy. A copy another process still has open
-  // stays (Windows does not remove an open file).
-  static constexpr int kSweptFolders = 64;
-  static void sweepLeftovers(text::FileSystem& disk, const std::string& scratch,
-                             const std::vector<std::string>& names);
+  // Removes every copy of `tag` in `scratch`: those an earlier run of the
+  // same data folder left (it ended before it could: a crash, the power).
+  // Only one copy of the program runs on a data folder, so this is to be
+  // called before it makes any copy; another data folder's copies have
+  // another tag and are left alone.
+  static void sweepLeftovers(text::FileSystem& disk, const std::string& scratch, const std::string& tag);
 
  private:
   text::FileSystem& disk_;
-  std::string folder_;
   std::vector<std::string> made_;
   bool copied_ = false;
   bool missing_ = false;

@@ -4,6 +4,7 @@
 // named with the reason and adds nothing, and a first run offers them all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -233,30 +234,35 @@ TEST_F(BrowserImportTest, MoreProfilesThanAPageHoldsTurnPagesAndEachRowImportsIt
 }
 
 TEST_F(BrowserImportTest, CopiesAnEarlierRunLeftInTheTemporaryFolderAreRemovedBeforeAnyIsMade) {
-  // A run that ended while it read: its copies of a browser's databases
-  // (the user's history) are still there; beside them a folder of someone
-  // else's that only shares the name pattern.
+  // A run of this data folder ended while it read: its copies of a
+  // browser's databases (the user's history) are still there, numbered as
+  // high as a long run numbers them. Beside them the copies of a program
+  // running on another data folder, and a file of someone else's.
   namespace fsys = std::filesystem;
   const fsys::path tempDir = temp.native();
-  for (const char* f : {"lh-copy-0/places.sqlite", "lh-copy-0/places.sqlite-wal", "lh-copy-3/History",
-                        "lh-copy-3/History-journal", "lh-copy-5/notes.txt"}) {
-    fsys::create_directories((tempDir / f).parent_path());
+  const std::string mine = "lh-copy-" + browsers::scratchTagOf(kData) + "-";
+  const std::vector<std::string> others = {"lh-copy-0badc0de-0-places.sqlite", "lh-copy-0badc0de-0-places.sqlite-wal",
+                                           "notes.txt"};
+  for (const std::string& f : {mine + "0-places.sqlite", mine + "0-places.sqlite-wal", mine + "311-History",
+                               mine + "311-History-journal", others[0], others[1], others[2]}) {
     std::ofstream(tempDir / f) << "x";
   }
   startWithScratch();
-  EXPECT_TRUE(fsys::exists(tempDir / "lh-copy-0"));  // nothing at the start itself
+  EXPECT_TRUE(fsys::exists(tempDir / (mine + "311-History")));  // nothing at the start itself
   click(app->exchange().importLabel());
-  EXPECT_FALSE(fsys::exists(tempDir / "lh-copy-0"));
-  EXPECT_FALSE(fsys::exists(tempDir / "lh-copy-3"));
-  EXPECT_TRUE(fsys::exists(tempDir / "lh-copy-5" / "notes.txt"));
+  const auto left = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fsys::directory_iterator(tempDir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(left(), others);
   // The count and an import make and remove their own copies as before.
   sim.runWorkers();
   sim.processPendingMessages();
   click(app->browserImport().row(1));
   EXPECT_EQ(app->browserImport().status().caption(), "导入成功");
-  std::vector<std::string> left;
-  for (const auto& e : fsys::directory_iterator(tempDir)) left.push_back(e.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"lh-copy-5"});
+  EXPECT_EQ(left(), others);
 }
 
 TEST_F(BrowserImportTest, WithNoBrowserTheImportGoesStraightToTheFileDialog) {
