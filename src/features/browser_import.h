@@ -38,8 +38,8 @@ class BrowserImport {
   // After the start: the page for a store that holds nothing yet.
   void offerAtFirstRun();
 
-  // Adds profile `i` of those shown (or all of them); false when nothing
-  // was added.
+  // Adds profile `i` of those found (on any page), or all of them; false
+  // when nothing was added.
   bool importProfile(std::size_t i);
   bool importAll();
 

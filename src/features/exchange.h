@@ -49,16 +49,17 @@ class Exchange {
   void importBookmarks();
   // What an addition of a bookmark file shows: its page, the label there,
   // and the label's texts while at work, once done and when it failed.
-  // Said when bookmarks cannot be added because the store takes no change:
-  // changes the log could not take still wait for a fold (the data file is
-  // held or the disk full), or the data files could not be read at the start.
-  static constexpr const char* kWaitingChanges = "之前的修改还未能保存，书签未加入";
-  static constexpr const char* kStoreUnread = "数据文件未能读取，书签未加入";
   struct Showing {
     OverlayPages::Page page;
     ui::Label* status;
     std::string working, done, failed;
   };
+  // Said when bookmarks cannot be added because the store takes no change:
+  // changes the log could not take still wait for a fold (the data file is
+  // held or the disk full), or the store takes no change this run (its
+  // files could not be read at the start, or a fold could not be finished).
+  static constexpr const char* kWaitingChanges = "之前的修改还未能保存，书签未加入";
+  static constexpr const char* kStoreUnread = "数据文件现在不能修改，书签未加入";
   // Adds a bookmark file's folders and links as the import does (a copy of
   // the store first, the compaction, the additions, the icons queued);
   // `bytesOf` gives the file once the page shows (nullopt: unreadable).

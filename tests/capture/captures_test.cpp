@@ -565,6 +565,33 @@ TEST_F(Clipboard, ACopiedAddressIsAddedWithTheTitleOfTheBrowserBeside) {
   EXPECT_EQ(bookmarks(), before);
 }
 
+// The program's setting is the bound of both reads: a browser that answers
+// later than the default bound, but within the one set, is read by the
+// edge tab's capture and by a copy's title read alike.
+TEST_F(Clipboard, BothReadsOfTheBrowserWaitAsLongAsTheSettingSays) {
+  static_assert(kPatientReadBoundMs > capture::kReadBoundMs + 2000);
+  startAndWait();
+  const std::uint64_t top = browser("IEFrame", "Slow Page - IE", "Edit", "http://slow.example/");
+  const auto answerLate = [&] {
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    sim.foreign[top].stuckUntil = release;
+    return std::thread([release] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(capture::kReadBoundMs + 300));
+      *release = true;
+    });
+  };
+  std::thread late = answerLate();
+  rightClickTheEdgeTab();
+  late.join();
+  EXPECT_EQ(newest().url, "http://slow.example/");
+  EXPECT_EQ(newest().title, "Slow Page");
+  late = answerLate();
+  copyAway("www.copied.com/slow");
+  late.join();
+  EXPECT_EQ(newest().url, "www.copied.com/slow");
+  EXPECT_EQ(newest().title, "Slow Page");
+}
+
 TEST_F(Clipboard, ACopyOverTheColumnIsTheProgramsOwnAndIgnored) {
   startAndWait();
   const int before = bookmarks();
