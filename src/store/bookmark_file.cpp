@@ -42,6 +42,9 @@ double oleDateOfFileSeconds(long long seconds) {
 
 namespace {
 
+// The line browsers write into UTF-8 files.
+constexpr std::string_view kUtf8Declaration =
+    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">";
 constexpr std::string_view kListOpen = "<DL><P>";
 constexpr std::string_view kListClose = "</DL><P>";
 
@@ -114,9 +117,11 @@ std::string exportBookmarkFile(const BookmarkStore& store) {
   std::string out;
   // About a line of 150 bytes per entry: grown a few times at most.
   out.reserve(static_cast<std::size_t>(store.count()) * 150 + 256);
-  for (std::string_view line : {"<!DOCTYPE NETSCAPE-Bookmark-file-1>", "<!--This is an automatically generated file.",
-                                "It will be read and overwritten.", "Do Not Edit! -->", "<TITLE>Bookmarks</TITLE>",
-                                "<H1>Bookmarks</H1>"}) {
+  for (std::string_view line : {std::string_view("<!DOCTYPE NETSCAPE-Bookmark-file-1>"),
+                                std::string_view("<!--This is an automatically generated file."),
+                                std::string_view("It will be read and overwritten."), std::string_view("Do Not Edit! -->"),
+                                kUtf8Declaration, std::string_view("<TITLE>Bookmarks</TITLE>"),
+                                std::string_view("<H1>Bookmarks</H1>")}) {
     out.append(line).append(kLineEnd);
   }
   out.append(kListOpen).append(kLineEnd);
@@ -142,7 +147,9 @@ std::string exportBookmarkFile(const BookmarkStore& store) {
         return true;
       },
       [&out] { out.append(kListClose).append(kLineEnd); });
-  return out;
+  // Written in UTF-8, as the browsers write the file and as every tool
+  // reads it: the markup's bytes are ASCII and stay as they are.
+  return text::gbkToUtf8(out);
 }
 
 // ---------------------------------------------------------------- import
@@ -150,9 +157,6 @@ std::string exportBookmarkFile(const BookmarkStore& store) {
 namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-// The line browsers write into UTF-8 files.
-constexpr std::string_view kUtf8Declaration =
-    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">";
 
 // The file as GBK text: its bytes up to the first zero byte, converted from
 // UTF-8 when they start with the UTF-8 byte-order mark or hold the browsers'

@@ -32,7 +32,8 @@ std::int32_t fileSecondsOf(double oleDate);
 // store's range of dates.
 double oleDateOfFileSeconds(long long seconds);
 
-// The whole bookmark file for the root's tree, in GBK with CR LF line ends:
+// The whole bookmark file for the root's tree, in UTF-8 with the browsers'
+// declaration of it and CR LF line ends:
 // a folder line, a list of its members and the list's end for each category,
 // a link line for each bookmark and each separator (which has neither address
 // nor title), members in list order at any depth. Entries that are not there

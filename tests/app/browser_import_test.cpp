@@ -16,6 +16,7 @@
 #include "browsers/firefox.h"
 #include "browsers/sqlite_db.h"
 #include "text/codepage.h"
+#include "text/oledate.h"
 #include "ui/layout.h"
 
 namespace lh::app {

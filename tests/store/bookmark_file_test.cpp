@@ -81,6 +81,7 @@ std::string header() {
          "<!--This is an automatically generated file.\r\n"
          "It will be read and overwritten.\r\n"
          "Do Not Edit! -->\r\n"
+         "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n"
          "<TITLE>Bookmarks</TITLE>\r\n"
          "<H1>Bookmarks</H1>\r\n"
          "<DL><P>\r\n";
@@ -108,7 +109,7 @@ TEST_F(Export, WritesEveryLineOfTheTreeInMemberOrder) {
       "<DT><A HREF=\"\" ADD_DATE=\"0\" LAST_VISIT=\"0\" LAST_MODIFIED=\"0\"></A>\r\n"
       "<DT><A HREF=\"http://a.com/\" ADD_DATE=\"1462264220\" LAST_VISIT=\"0\" LAST_MODIFIED=\"0\">首页</A>\r\n"
       "</DL><P>\r\n";
-  EXPECT_EQ(exportBookmarkFile(store), expected);
+  EXPECT_EQ(exportBookmarkFile(store), text::gbkToUtf8(expected));
 }
 
 TEST_F(Export, AnEmptyTreeIsTheHeaderAndOneEmptyList) {
@@ -141,11 +142,11 @@ TEST_F(Export, EscapesWhatWouldEndATitleOrAnAddressEarly) {
   EXPECT_NE(file.find("<DT><A HREF=\"http://y/&#10;\" ADD_DATE="), std::string::npos);
   EXPECT_NE(file.find("\">line&#10;break</A>\r\n"), std::string::npos);
   // No line but those of the table.
-  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 7 + 3 + 1);
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 8 + 3 + 1);
   // A CR alone, which ends a line for the readers of such files, too.
   EXPECT_NE(file.find("<DT><A HREF=\"http://z/&#13;\" ADD_DATE="), std::string::npos);
   EXPECT_NE(file.find("\">cr&#13;alone</A>\r\n"), std::string::npos);
-  EXPECT_EQ(std::count(file.begin(), file.end(), '\r'), 7 + 3 + 1);
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\r'), 8 + 3 + 1);
   FreshStore back;
   EXPECT_TRUE(importBookmarkFile(back.store, file).saved);
   bool found = false;
@@ -584,7 +585,7 @@ TEST_F(Import, TenThousandNestedFoldersAndBack) {
   EXPECT_EQ(store.entry(store.members(1).back()).title.view(), "Top");
   // And written back out at that depth.
   const std::string out = exportBookmarkFile(store);
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 7 + kDepth * 3 + 2 + 1);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 8 + kDepth * 3 + 2 + 1);
 }
 
 TEST_F(Import, ReportsProgressOnlyWhenThePercentageChanges) {
