@@ -11,6 +11,7 @@
 #include <png.h>
 
 #include "store/codec.h"
+#include "text/codepage.h"
 #include "ui/layout.h"
 
 #include <algorithm>
@@ -79,6 +80,37 @@ TEST_F(EndToEnd, ShowsTheRootCategory) {
   for (int k : {1, 2, 3, 4, 6}) EXPECT_GT(inkInRow(k), 20) << "row " << k;
   for (int k = 8; k < 20; ++k) EXPECT_EQ(inkInRow(k), 0) << "row " << k;
   screenshot("root-list.png");
+}
+
+// Titles with characters GBK lacks (Korean, « » © ™) are drawn from a store
+// that holds them in four bytes, each row with its text. (Emoji, outside
+// the BMP, are not drawn yet: GDI's TextOut under Wine draws each half of
+// the pair as a box.)
+TEST_F(EndToEnd, TitlesWithCharactersGbkLacksAreDrawn) {
+  CreateDirectoryW(data.c_str(), nullptr);
+  const char* titles[] = {"Korean \xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4",
+                          "\xC2\xAB Quote \xC2\xBB \xC2\xA9 \xE2\x84\xA2",
+                          "\xE4\xB8\xAD\xE6\x96\x87 \xE2\x99\xAB music \xC3\xA9\xC3\xA0"};
+  std::vector<std::pair<std::string, std::string>> bookmarks;
+  int i = 0;
+  for (const char* t : titles) bookmarks.emplace_back(lh::text::utf8ToGbk(t), "https://t" + std::to_string(i++) + ".example/");
+  writeFile(data + L"\\udb", storeWith(bookmarks));
+  Program p(run);
+  ASSERT_TRUE(p.start());
+  ASSERT_TRUE(p.waitDocked());
+  auto inkInRow = [](int k) {
+    int ink = 0;
+    for (std::uint32_t px : grab(kLeft + 50, kListTop + kRow * k + 2, 250, 16)) {
+      const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+      if (r + g + b < 3 * 140) ++ink;
+    }
+    return ink;
+  };
+  pointTo(900, 950);
+  ASSERT_TRUE(waitUntil([&] { return inkInRow(3) > 20; }, kSlowWaitMs)) << inkInRow(3);
+  settledList();
+  for (int k = 1; k <= 3; ++k) EXPECT_GT(inkInRow(k), 20) << "row " << k;
+  screenshot("four-byte-titles.png");
 }
 
 std::wstring readUtf16(const std::wstring& path) {
