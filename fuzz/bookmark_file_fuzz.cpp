@@ -1,9 +1,9 @@
 // Any bytes as a bookmark file: imported into a small store, whose file then
 // loads back the same; the store exported, and the export imported into a
-// fresh store, gives the same tree: the same links in the same order with the
-// same titles, addresses and dates (as the file writes them), and each
-// folder's sub-folders in the reverse order (an import puts each new folder
-// first). The progress only rises, and ends at 100. An import whose store
+// fresh store, gives the same tree when its texts are whole characters (the
+// export is UTF-8): the same links in the same order with the same titles,
+// addresses and dates (as the file writes them), and each folder's
+// sub-folders in the reverse order (an import puts each new folder first). The progress only rises, and ends at 100. An import whose store
 // file could not be written leaves the store as its files are.
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,7 @@
 
 #include "store/bookmark_file.h"
 #include "store_fuzz.h"
+#include "text/codepage.h"
 #include "text/memory_filesystem.h"
 
 using namespace lh;
@@ -117,7 +118,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   store::BookmarkStore b(fsB, kStore, kLog);
   b.load();
   const store::ImportCounts n = store::importBookmarkFile(b, file);
-  check(n.saved && n.duplicates == 0);
+  check(n.saved);
+  // The export holds characters: a text with bytes that form none (a damaged
+  // file's) comes back with U+FFFD in their place, so two such texts may
+  // come back the same. Every other tree comes back whole.
+  bool intact = true;
+  for (store::EntryId id = 1; id <= a.count() && intact; ++id) {
+    if (!a.exists(id)) continue;
+    const store::Entry& e = a.entry(id);
+    for (std::string_view t : {e.title.view(), e.url.view()}) intact &= text::utf8ToGbk(text::gbkToUtf8(t)) == t;
+  }
+  if (!intact) return 0;
+  check(n.duplicates == 0);
   compareTrees(a, b);
   return 0;
 }

@@ -112,6 +112,14 @@ TEST_F(Export, WritesEveryLineOfTheTreeInMemberOrder) {
   EXPECT_EQ(exportBookmarkFile(store), text::gbkToUtf8(expected));
 }
 
+// Bytes of a text that form no character (a damaged file's) are written as
+// U+FFFD: the file is UTF-8 whatever the store holds.
+TEST_F(Export, BytesThatFormNoCharacterAreWrittenAsTheReplacementCharacter) {
+  ASSERT_NE(store.addBookmark("a\xFF" "b\x94\x39", "http://x/", "", 1, 1.0, -1), 0);
+  const std::string file = exportBookmarkFile(store);
+  EXPECT_NE(file.find(">a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "9</A>"), std::string::npos);
+}
+
 TEST_F(Export, AnEmptyTreeIsTheHeaderAndOneEmptyList) {
   EXPECT_EQ(exportBookmarkFile(store), header() + "</DL><P>\r\n");
 }
