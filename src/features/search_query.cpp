@@ -32,8 +32,13 @@ bool onlySpaces(std::string_view text) {
 }
 
 SearchWord::SearchWord(std::string word) : word_(std::move(word)) {
-  byTitle_ = text::charLength(word_, 0) == 2 &&
-             text::pinyinInitial(static_cast<unsigned char>(word_[0]), static_cast<unsigned char>(word_[1])) != 0;
+  // A word that starts with a hanzi looks in the titles; so does one that
+  // starts with a character GBK lacks (Korean, kana, emoji: four bytes),
+  // which neither an address nor a title key holds.
+  const std::size_t first = word_.empty() ? 0 : text::charLength(word_, 0);
+  byTitle_ = (first == 2 &&
+              text::pinyinInitial(static_cast<unsigned char>(word_[0]), static_cast<unsigned char>(word_[1])) != 0) ||
+             first == 4;
 }
 
 bool SearchWord::matches(const store::Entry& b) const {

@@ -2,6 +2,8 @@
 // program (simulator).
 #include <gtest/gtest.h>
 
+#include "text/codepage.h"
+
 #include "../app/app_fixture.h"
 #include "../store/store_fixture.h"
 #include "features/search_query.h"
@@ -51,6 +53,21 @@ TEST(SearchWord, ASecondByteThatLooksLikeALetterIsNoLetter) {
   const auto b = bookmark("x", "http://a/\x81\x61");
   EXPECT_FALSE(SearchWord("\x81\x41").matches(b));
   EXPECT_TRUE(SearchWord("\x81\x61").matches(b));
+}
+
+TEST(SearchWord, AWordOfCharactersGbkLacksLooksInTheTitlesWholeCharactersOnly) {
+  // 한국 (Korean) and U+1F600, each four bytes in the store's text.
+  const std::string korean = text::utf8ToGbk("\xED\x95\x9C\xEA\xB5\xAD");
+  const std::string grin = "\x94\x39\xFC\x36";
+  const auto b = bookmark("News " + korean + " " + grin + "9", "http://news.example/");
+  EXPECT_TRUE(SearchWord(korean).matches(b));
+  EXPECT_TRUE(SearchWord(grin).matches(b));
+  EXPECT_TRUE(SearchWord(grin + "9").matches(b));
+  // Half a character, or its second half, is no character of the title.
+  EXPECT_FALSE(SearchWord(grin.substr(0, 2)).matches(b));
+  EXPECT_FALSE(SearchWord(korean.substr(2, 4)).matches(b));
+  // The digit inside a four-byte character is no digit of the title key.
+  EXPECT_EQ(b.titleKey, "News  9");
 }
 
 class SearchTree : public store::test::StoreTest {};
@@ -159,6 +176,18 @@ TEST_F(SearchTree, AKeptIndexFollowsEveryChangeOfTheStore) {
   store::BookmarkStore other(fs, store::test::kStore, store::test::kLog);
   other.load();
   EXPECT_EQ(index.find(other, {"gamma"}), searchTree(other, {"gamma"}));
+}
+
+TEST_F(SearchTree, TheKeptIndexFindsTitlesByCharactersGbkLacksAtTheirBoundariesOnly) {
+  const std::string korean = text::utf8ToGbk("\xED\x95\x9C\xEA\xB5\xAD");
+  const EntryId a = store.addBookmark("A " + korean, "http://a.example/", "", 1, 1.0, -1);
+  // The second half of one four-byte character and the first of the next
+  // look like the word's bytes: no match there.
+  const EntryId b = store.addBookmark(korean.substr(2) + korean.substr(0, 2) + "x", "http://b.example/", "", 1, 1.0, -1);
+  (void)b;
+  SearchIndex index;
+  EXPECT_EQ(index.find(store, {korean}), (std::vector<EntryId>{a}));
+  EXPECT_EQ(index.find(store, {korean}), searchTree(store, {korean}));
 }
 
 TEST_F(SearchTree, AnIndexBuiltWhileALoadLetsMessagesThroughIsBuiltAgainAfterIt) {
@@ -444,6 +473,7 @@ TEST_F(SearchBox, ALowerBarEmptiesTheBoxAndGoesBackOnce) {
   EXPECT_EQ(app->list().category(), 1);
   EXPECT_FALSE(app->search().active());
 }
+
 
 }  // namespace
 }  // namespace lh::app
