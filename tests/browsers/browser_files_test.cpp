@@ -50,19 +50,9 @@ std::string dump(const Tree& tree) {
   return out;
 }
 
-// What a command prints.
-std::string pythonOutput(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  if (!pipe) return out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0;) out.append(buf, n);
-  return out;
-}
-
 // What the independent reading prints.
 std::string pythonReading(const std::string& args) {
-  return pythonOutput("/usr/bin/python3 " LH_SOURCE_DIR "/tests/support/read_profile.py " + args);
+  return test::commandOutput("/usr/bin/python3 " LH_SOURCE_DIR "/tests/support/read_profile.py " + args);
 }
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
@@ -174,7 +164,7 @@ std::string python(const std::string& script, const std::string& args) {
     std::ofstream out(path);
     out << script;
   }
-  return pythonOutput("/usr/bin/python3 " + path + " " + args);
+  return test::commandOutput("/usr/bin/python3 " + path + " " + args);
 }
 
 TEST(FirefoxFiles, ABookmarkOnlyInTheWriteAheadLogIsRead) {

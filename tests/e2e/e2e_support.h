@@ -192,6 +192,16 @@ inline bool settles(Read read, T& last, int sameReads, int reads) {
 }
 
 // The list's pixels once they stop changing: the same in three grabs.
+// Dark (text) pixels in the title column of list row k (0 is the lead row).
+inline int inkInListRow(int k) {
+  int ink = 0;
+  for (std::uint32_t px : grab(kLeft + 50, kListTop + kRow * k + 2, 250, 16)) {
+    const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+    if (r + g + b < 3 * 140) ++ink;
+  }
+  return ink;
+}
+
 inline std::vector<std::uint32_t> settledList() {
   std::vector<std::uint32_t> pixels;
   EXPECT_TRUE(settles([] { return grab(kLeft, kListTop, layout::kMainWidth, 600); }, pixels, 2, 200)) << "the list never settled";

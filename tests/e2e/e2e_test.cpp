@@ -61,24 +61,15 @@ TEST_F(EndToEnd, ShowsTheRootCategory) {
   Program p(run);
   ASSERT_TRUE(p.start());
   ASSERT_TRUE(p.waitDocked());
-  // Dark (text) pixels in the title column of list row k (0 is the lead row).
-  auto inkInRow = [](int k) {
-    int ink = 0;
-    for (std::uint32_t px : grab(kLeft + 50, kListTop + kRow * k + 2, 250, 16)) {
-      const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
-      if (r + g + b < 3 * 140) ++ink;
-    }
-    return ink;
-  };
   // The category, the three pages, the separator and the last bookmark are
   // rows 1 to 6: each title row carries its text, and nothing lies below.
   // (The pointer off the list, wherever an earlier case left it: a row under
   // it would wear the hover band.)
   pointTo(900, 950);
-  ASSERT_TRUE(waitUntil([&] { return inkInRow(6) > 20; }, kSlowWaitMs)) << inkInRow(6);
+  ASSERT_TRUE(waitUntil([&] { return inkInListRow(6) > 20; }, kSlowWaitMs)) << inkInListRow(6);
   settledList();
-  for (int k : {1, 2, 3, 4, 6}) EXPECT_GT(inkInRow(k), 20) << "row " << k;
-  for (int k = 8; k < 20; ++k) EXPECT_EQ(inkInRow(k), 0) << "row " << k;
+  for (int k : {1, 2, 3, 4, 6}) EXPECT_GT(inkInListRow(k), 20) << "row " << k;
+  for (int k = 8; k < 20; ++k) EXPECT_EQ(inkInListRow(k), 0) << "row " << k;
   screenshot("root-list.png");
 }
 
@@ -98,18 +89,10 @@ TEST_F(EndToEnd, TitlesWithCharactersGbkLacksAreDrawn) {
   Program p(run);
   ASSERT_TRUE(p.start());
   ASSERT_TRUE(p.waitDocked());
-  auto inkInRow = [](int k) {
-    int ink = 0;
-    for (std::uint32_t px : grab(kLeft + 50, kListTop + kRow * k + 2, 250, 16)) {
-      const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
-      if (r + g + b < 3 * 140) ++ink;
-    }
-    return ink;
-  };
   pointTo(900, 950);
-  ASSERT_TRUE(waitUntil([&] { return inkInRow(3) > 20; }, kSlowWaitMs)) << inkInRow(3);
+  ASSERT_TRUE(waitUntil([&] { return inkInListRow(3) > 20; }, kSlowWaitMs)) << inkInListRow(3);
   settledList();
-  for (int k = 1; k <= 3; ++k) EXPECT_GT(inkInRow(k), 20) << "row " << k;
+  for (int k = 1; k <= 3; ++k) EXPECT_GT(inkInListRow(k), 20) << "row " << k;
   screenshot("four-byte-titles.png");
 }
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "../support/files.h"
 #include "../support/stores.h"
 #include "../support/temp_dir.h"
 #include "store/bookmark_file.h"
@@ -19,15 +20,6 @@
 
 namespace lh::store {
 namespace {
-
-std::string output(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  if (!pipe) return out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0;) out.append(buf, n);
-  return out;
-}
 
 using Links = std::set<std::pair<std::string, std::string>>;  // address, title (UTF-8)
 
@@ -77,7 +69,7 @@ class P(html.parser.HTMLParser):
 p = P(); p.feed(open(sys.argv[1], encoding='utf-8').read()); print(json.dumps(p.links))
 )py";
   std::ofstream(dir.native() / "read.py") << script;
-  const std::string out = output("/usr/bin/python3 '" + (dir.native() / "read.py").string() + "' '" + file + "'");
+  const std::string out = lh::test::commandOutput("/usr/bin/python3 '" + (dir.native() / "read.py").string() + "' '" + file + "'");
   const auto read = nlohmann::json::parse(out, nullptr, false);
   ASSERT_TRUE(read.is_array()) << out;
   Links found;
@@ -87,8 +79,8 @@ p = P(); p.feed(open(sys.argv[1], encoding='utf-8').read()); print(json.dumps(p.
 
 TEST_F(ExportReaders, BukuImportsEveryLinkWithItsTitle) {
   const std::string env = "XDG_DATA_HOME='" + (dir.native() / "data").string() + "' HOME='" + dir.native().string() + "' ";
-  output(env + "buku --nostdin --tacit -i '" + file + "' </dev/null 2>&1");
-  const std::string out = output(env + "buku --nostdin -p --json 2>/dev/null");
+  lh::test::commandOutput(env + "buku --nostdin --tacit -i '" + file + "' </dev/null 2>&1");
+  const std::string out = lh::test::commandOutput(env + "buku --nostdin -p --json 2>/dev/null");
   const auto read = nlohmann::json::parse(out, nullptr, false);
   ASSERT_TRUE(read.is_array()) << out;
   Links found;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "text/gbk.h"
+#include "../support/text_cases.h"
 
 namespace lh::text {
 namespace {
@@ -63,17 +64,10 @@ namespace {
 // four bytes none of which is a lone byte (so that the store's separators,
 // the markup's "<", ">", "&" and a line's end are never inside one).
 TEST(CodePage936, EveryScalarValueGoesThereAndBackAsOneCharacterOfTheRule) {
-  std::u16string all;
+  const std::u16string all = test::everyScalarValue();
   std::vector<char32_t> values;
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
-    values.push_back(c);
-    if (c < 0x10000) {
-      all.push_back(static_cast<char16_t>(c));
-    } else {
-      all.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      all.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    }
+    if (c < 0xD800 || c > 0xDFFF) values.push_back(c);
   }
   ASSERT_EQ(values.size(), 1112064u);
   const std::string bytes = utf16ToGbk(all);

@@ -9,35 +9,21 @@
 #include <memory>
 #include <string>
 
+#include "../support/files.h"
+#include "../support/text_cases.h"
 #include "text/codepage.h"
 
 namespace lh::text {
 namespace {
 
 std::string pythonBytes() {
-  const char* script =
-      "import sys; sys.stdout.buffer.write(b''.join(chr(c).encode('gb18030') "
-      "for c in range(0x110000) if not 0xD800 <= c <= 0xDFFF))";
-  const std::string command = std::string("/usr/bin/python3 -c \"") + script + "\"";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  if (!pipe) return out;
-  char buf[65536];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0;) out.append(buf, n);
-  return out;
+  return test::commandOutput(
+      "/usr/bin/python3 -c \"import sys; sys.stdout.buffer.write(b''.join(chr(c).encode('gb18030') "
+      "for c in range(0x110000) if not 0xD800 <= c <= 0xDFFF))\"");
 }
 
 TEST(Gb18030Reference, EveryScalarValueIsWrittenAsPythonsCodecWritesIt) {
-  std::u16string all;
-  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
-    if (c < 0x10000) {
-      all.push_back(static_cast<char16_t>(c));
-    } else {
-      all.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      all.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    }
-  }
+  const std::u16string all = test::everyScalarValue();
   const std::string expected = pythonBytes();
   ASSERT_GT(expected.size(), 4000000u);
   const std::string ours = utf16ToGbk(all);

@@ -18,6 +18,7 @@
 #include "platform/platform_cases.h"
 #include "text/codepage.h"
 #include "win/real_platform.h"
+#include "support/text_cases.h"
 
 namespace lh::platform {
 namespace {
@@ -495,21 +496,13 @@ namespace {
 // conversions fail on it), so there the comparison cannot be made.
 TEST(SystemGb18030, EveryScalarValueIsWrittenAsCodePage54936WritesIt) {
   if (!IsValidCodePage(54936)) GTEST_SKIP() << "this system has no code page 54936";
-  std::wstring all;
-  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
-    if (c < 0x10000) {
-      all.push_back(static_cast<wchar_t>(c));
-    } else {
-      all.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
-      all.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    }
-  }
+  const std::u16string units = lh::test::everyScalarValue();
+  const std::wstring all(units.begin(), units.end());
   const int n = WideCharToMultiByte(54936, 0, all.data(), static_cast<int>(all.size()), nullptr, 0, nullptr, nullptr);
   ASSERT_GT(n, 0);
   std::string system(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(54936, 0, all.data(), static_cast<int>(all.size()), system.data(), n, nullptr, nullptr);
-  const std::string ours = lh::text::utf16ToGbk(std::u16string(all.begin(), all.end()));
+  const std::string ours = lh::text::utf16ToGbk(units);
   ASSERT_EQ(ours.size(), system.size());
   const auto at = std::mismatch(ours.begin(), ours.end(), system.begin());
   EXPECT_TRUE(at.first == ours.end()) << "first difference at byte " << (at.first - ours.begin());
